@@ -1,0 +1,101 @@
+#pragma once
+// The game: start-up, the six states, the frame loop, ball, bar, items and score.
+// Plain C++; the window translates its events into the handlers below.
+
+#include "common/Random.h"
+#include "common/Settings.h"
+#include "common/StageModel.h"
+#include "game/play/Host.h"
+#include "game/render/Draw.h"
+#include "game/render/ScoreBoard.h"
+#include "game/render/SheetPicture.h"
+#include "game/render/Text.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qx {
+
+enum GameStateValue : int16_t {
+    Title = 0,
+    Playing = 1,
+    Missed = 2,
+    GameOver = 3,
+    ScreenCleared = 4,
+    AllCleared = 5,
+};
+
+struct BallVelocity {
+    float DX = 0;
+    float DY = 0;
+    bool operator==(const BallVelocity&) const = default;
+};
+
+// Virtual-key codes the game reacts to.
+namespace vk {
+constexpr int16_t Enter = 13, Escape = 27, Space = 32;
+constexpr int16_t Left = 37, Up = 38, Right = 39, Down = 40;
+constexpr int16_t Numpad0 = 96;  // keypad n is Numpad0 + n
+}  // namespace vk
+
+struct GameVars : SpriteVars {
+    int16_t GameState = AllCleared;
+    int16_t MouseCaptured = 0;  // -1 true
+    std::array<BallVelocity, 9> BallVel{};
+    float MouseX = 0;
+    float MouseY = 0;
+    std::array<int16_t, 9> KeyDir{};  // 1..8 used
+    int32_t Score = 0;
+    int32_t HiScore = 0;
+    int32_t BrokenCount = 0;
+    int32_t BlocksToBreak = 0;
+    int16_t Lives = 0;
+    int16_t SpeedLevel = 0;
+};
+
+// Everything one run of the game owns; a test makes a fresh one.
+struct World {
+    std::string AppFolder;  // folder of the program, without trailing "/"
+    StageModel Model;
+    Settings Set;
+    GameSurfaces Surf;
+    GameVars Vars;
+    Random Rng;
+    DigitWidthTable DigitWidth{};
+};
+
+class Game {
+public:
+    Game(World& world, Host& host, TextPainter& text, PictureReader& pictures);
+
+    // Start-up steps before the window is shown: settings read and written back, the
+    // stage file loaded. A rejected stage file's message is kept for Form_Load to show.
+    void StartUp();
+    // The window's load event: InitMainWindow, then AREA_Click (shows the title).
+    void Form_Load();
+
+    // Window events, translated by the shell.
+    void AREA_Click();
+    void Form_KeyDown(int16_t keyCode, int16_t shift);
+    void Form_Keyup(int16_t keyCode, int16_t shift);
+    void AREA_MouseMove(int16_t button, int16_t shift, float x, float y);
+    void ScoreBord_MouseDown(int16_t button, int16_t shift, float x, float y);
+    void Form_QueryUnload();
+    // The window lost activation: a confined pointer is released and play pauses.
+    void Form_Deactivate();
+
+    // One frame's work (RunGameLoop steps 4 to 11); no sleep, no event dispatch.
+    void Tick();
+
+    World& world() { return w_; }
+    DrawWorld drawWorld() { return DrawWorld{w_.Model, w_.Vars, w_.Surf}; }
+
+private:
+    World& w_;
+    Host& host_;
+    TextPainter& text_;
+    PictureReader& pictures_;
+};
+
+}  // namespace qx

@@ -1,0 +1,28 @@
+#pragma once
+// Loading the sprite sheet picture into pic.
+
+#include "game/render/Surface.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qx {
+
+// Reads a picture file; implemented with the window toolkit.
+class PictureReader {
+public:
+    virtual ~PictureReader() = default;
+    // True with out filled; false with an error number and description.
+    virtual bool Read(const std::string& path, Surface& out, int& errNumber, std::string& errText) = 0;
+};
+
+using MessageBoxFn = std::function<void(const std::string& title, const std::string& text)>;
+
+// 1: path is "*NoData*"; 10: CheckFile(path) is not 0; 0: loaded into pic; 99: the reader
+// failed, after messageBox("ZezirOzu", number & ":" & description). pic is unchanged
+// unless the result is 0. The path is resolved with ResolvePath first.
+int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& reader,
+                         const MessageBoxFn& messageBox);
+
+}  // namespace qx
