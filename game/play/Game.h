@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 
 namespace qx {
@@ -63,7 +65,17 @@ struct World {
     GameVars Vars;
     Random Rng;
     DigitWidthTable DigitWidth{};
+    // When set, InitMainWindow seeds Rng with it instead of the clock (tests, qxplay).
+    std::optional<uint64_t> Seed;
 };
+
+// Play-field geometry shared by the ball, the bar and the pointer clip.
+constexpr int16_t kWallLeft = 32;
+constexpr int16_t kWallRight = 448;
+constexpr int16_t kWallTop = 32;
+constexpr int16_t kBarZoneTop = 360;
+constexpr Rect kPointerClip{32, 360, 442, 80};  // client x 32..473, y 360..439
+constexpr int16_t kLastBallMax = 5;              // at most 6 balls in play
 
 class Game {
 public:
@@ -72,7 +84,8 @@ public:
     // Start-up steps before the window is shown: settings read and written back, the
     // stage file loaded. A rejected stage file's message is kept for Form_Load to show.
     void StartUp();
-    // The window's load event: InitMainWindow, then AREA_Click (shows the title).
+    // The window's load event: InitMainWindow, the start-up message if any, then
+    // AREA_Click (shows the title).
     void Form_Load();
 
     // Window events, translated by the shell.
@@ -91,11 +104,47 @@ public:
     World& world() { return w_; }
     DrawWorld drawWorld() { return DrawWorld{w_.Model, w_.Vars, w_.Surf}; }
 
+    // The steps the handlers string together; public so tests can drive them one by one.
+    void InitMainWindow();
+    void ToggleMouseCapture();
+    // Runs frames until GameState leaves Playing or the window closes.
+    void RunGameLoop();
+    void ResetGame();
+    void PrepareStage();
+    void ResetBallAndBar();
+    void BuildBackground();
+    void RevealField();
+    // One frame of ball i (0..8; anything else does nothing).
+    void StepBall(int16_t i);
+    void MoveItem();
+    // Warps the pointer by the held direction keys; MouseX/MouseY follow only when the
+    // resulting pointer move arrives.
+    void KeyNudge();
+    void UpdateBarAndItem();
+    void RemoveLostBalls();
+    void DrawScoreBoard();
+    void ShowTitle();
+    void ShowMiss();
+    void ShowStageClear();
+    // (Speed + 10 - SpeedLevel) * 3, never negative.
+    int FrameDelay() const;
+    // Index of the last stage that can be played: ScreenCount kept within 0..100.
+    int16_t LastScreen() const;
+
 private:
+    const SpriteDef& BallType(int16_t kind) const;
+    const SpriteDef& BarType() const;
+    const SpriteDef& ItemType() const;
+    void ApplyItem(int16_t itemType);
+    void DropItem(int16_t cx, int16_t ny);
+    void ShowMessageOnce(const std::string& text);
+
     World& w_;
     Host& host_;
     TextPainter& text_;
     PictureReader& pictures_;
+    std::string startUpMessage_;      // a rejected stage file, shown by Form_Load
+    std::set<std::string> messagesShown_;
 };
 
 }  // namespace qx

@@ -1,0 +1,45 @@
+#pragma once
+// The profile-file engine under ReadProfileString / WriteProfileString: Windows' profile
+// rules (see the project's profile rules), a parse cache, and an in-place atomic writer.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Func.h"
+
+namespace qx {
+
+// The value as the Windows call copies it into a 255-byte buffer: the key's value, or the
+// default when file, section or key is missing or the key has no "="; outer quotes removed;
+// cut to 254 code-page-932 bytes. Uses the parse cache (refreshed when the file changes).
+std::string GetProfileValue(std::string_view section, std::string_view key, std::string_view def,
+                            const std::string& file);
+
+// ReadProfileString without the cache: reads and parses the whole file on every call, as
+// the Windows call does. Baseline for benchmarks.
+std::string ReadProfileStringUncached(std::string_view section, std::string_view key,
+                                      std::string_view def, const std::string& file);
+
+// WriteProfileStrings' engine: true on success or when nothing changed; on failure the file
+// is untouched and error says why, naming the file.
+bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>& writes,
+                       std::string& error);
+
+// Forgets every parsed file. The cache works without it; tests and benchmarks use it.
+void ClearProfileCache();
+
+// How many times a file has been parsed since the program started (for tests of the cache).
+uint64_t ProfileParseCount();
+
+// How many times a profile file has been replaced on disk by this program (one per batch).
+uint64_t ProfileWriteCount();
+
+// The blanks of profile lines: TAB, LF, VT, FF, CR, space and ^Z.
+constexpr bool IsProfileBlank(char c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == ' ' || c == 0x1A;
+}
+
+}  // namespace qx

@@ -1,0 +1,58 @@
+#include "common/Settings.h"
+
+#include "common/Func.h"
+#include "common/Numbers.h"
+
+namespace qx {
+
+namespace {
+
+constexpr const char* kSpeedDefault = "2";
+
+// A hand-edited value outside -32768..32767 (or "1E999") cannot be held: it reads as the
+// key's default, as if it were absent. A text that is no number still reads 0.
+int16_t ReadInt16(std::string_view section, std::string_view key, std::string_view def, const std::string& file)
+{
+    int16_t v = 0;
+    if (TryCInt16(Val(ReadProfileString(section, key, def, file)), v)) return v;
+    int16_t d = 0;
+    TryCInt16(Val(def), d);
+    return d;
+}
+
+}  // namespace
+
+void LoadSettings(Settings& s, const std::string& appFolder)
+{
+    const std::string folder = WithBackslash(appFolder);
+    s.IniFile = folder + "Quarx.ini";
+    s.StageFile = ReadProfileString("Setting", "File", folder + "BASIC.DAT", s.IniFile);
+    // KEEP: rounded half to even, so a hand-written 2.5 plays as 2 and 3.5 as 4.
+    s.Speed = ReadInt16("Setting", "Speed", kSpeedDefault, s.IniFile);
+}
+
+void SaveSettings(Settings& s)
+{
+    if (s.StartMark != kStartMark) {
+        s.SaveEnabled = 0;
+        return;
+    }
+    // One atomic write for both keys. A failure (read-only file, missing folder) is silent:
+    // the run goes on with the values in memory.
+    (void)WriteProfileStrings(s.IniFile, {{"Setting", "File", s.StageFile},
+                                          {"Setting", "Speed", std::to_string(s.Speed)}});
+    s.SaveEnabled = -1;
+}
+
+void LoadClearRecord(Settings& s, const std::string& stageName)
+{
+    s.ClearRecord = ReadInt16("CLEAR", stageName, "0", s.IniFile);
+}
+
+void SaveClearRecord(const Settings& s, const std::string& stageName)
+{
+    if (s.SaveEnabled == 0) return;
+    (void)WriteProfileString("CLEAR", stageName, std::to_string(s.ClearRecord), s.IniFile);
+}
+
+}  // namespace qx

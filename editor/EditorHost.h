@@ -1,0 +1,34 @@
+#pragma once
+// What the editor's window gives the editor core: dialogs, the beep, the caption, the
+// screen list and presenting a surface. Implemented by frmMain and by a fake in tests.
+
+#include "game/render/Surface.h"
+
+#include <string>
+#include <vector>
+
+namespace qx {
+
+enum class SaveChoice { Save, Discard, Cancel };
+
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+    virtual void Beep() = 0;
+    // A modal message box with an OK button.
+    virtual void MessageBox(const std::string& text) = 0;
+    // The modal open-file dialog for stage files: a full path, or "" when cancelled.
+    virtual std::string ChooseStageFile() = 0;
+    // The modal input box; false when cancelled (text then undefined).
+    virtual bool InputBox(const std::string& prompt, std::string& text) = 0;
+    // Asked before unsaved changes would be replaced or lost.
+    virtual SaveChoice AskSaveChanges() = 0;
+    virtual void SetCaption(const std::string& text) = 0;
+    // Presents what was drawn on AREA or ScoreBord since the last call.
+    virtual void Refresh(Surface& surface) = 0;
+    // Fills MapName with names and selects position selected (-1: none) without running
+    // MapName_Click.
+    virtual void ShowMapNames(const std::vector<std::string>& names, int selected) = 0;
+};
+
+}  // namespace qx

@@ -1,0 +1,106 @@
+#pragma once
+// The stage editor's state and operations: the map area, the block palette, the cursor
+// block, and opening, choosing, adding and saving screens. No window code: dialogs, the
+// beep and presenting go through EditorHost.
+
+#include "common/Random.h"
+#include "common/StageModel.h"
+#include "editor/EditorHost.h"
+#include "game/render/SheetPicture.h"
+#include "game/render/Surface.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+struct PaletteSlot {
+    float X = 0;
+    float Y = 0;
+    int16_t Type = 0;
+};
+
+// Mouse button values as the handlers receive them.
+constexpr int16_t kLeftButton = 1;
+constexpr int16_t kRightButton = 2;
+
+constexpr uint32_t kPaletteColour = 0xFFFF80;  // RGB 255, 255, 128
+constexpr uint32_t kAreaColour = 0xFFFFFF;     // the system window colour
+
+class MapEditor {
+public:
+    MapEditor(EditorHost& host, PictureReader& reader);
+
+    // Editor state.
+    std::string FilePath;
+    int16_t CurBlockType = 0;
+    std::array<PaletteSlot, kBlockTypeMax + 1> Palette{};
+    int16_t CursorCol = 0;
+    int16_t CursorRow = 0;
+    StageModel Model;
+    Random Rnd;
+
+    // Surfaces: AREA and ScoreBord are shown, the others hidden.
+    Surface AREA{480, 440, kAreaColour};
+    Surface ScoreBord{137, 305, kPaletteColour};
+    Surface pic{192, 224};
+    std::array<Surface, 2> svPic{Surface{480, 440}, Surface{482, 441}};
+
+    // Painting and palette.
+    void DrawMapBackground();
+    void LayoutPalette();
+    void DrawBlockList(int32_t x, int32_t y, int16_t slot, Surface& target);
+    void SaveUnderCursor();
+    void RestoreUnderCursor();
+    void DrawCursorBlock();
+    void PlaceBlock();
+    void RemoveBlock();
+
+    // Event handlers (X, Y in pixels of the control).
+    void AREA_MouseMove(int16_t button, int16_t shift, float X, float Y);
+    void AREA_MouseDown(int16_t button, int16_t shift, float X, float Y);
+    void ScoreBord_MouseDown(int16_t button, int16_t shift, float X, float Y);
+    // 0: open a file; 1: save the shown screen; 2: add a screen; others: nothing.
+    void BTN_Click(int16_t index);
+    // The user picked list position pos (asks first when the shown screen has changes).
+    void MapName_Click(int16_t pos);
+
+    // Loads the stage file at path and shows its screen 0. False (nothing changed, the
+    // user told why) when the file breaks the model's bounds.
+    bool OpenStageFile(const std::string& path);
+    // Asks for a name and appends a new screen; refuses bad names with a message.
+    void AddScreen();
+    // Writes the shown screen (and the list entries of added screens) to path in one
+    // write. False, with a message and the file unchanged, when the write fails.
+    bool SaveStageScreen(const std::string& path);
+
+    // Why a name cannot be a new screen's name, or "" when it can.
+    std::string CheckScreenName(const std::string& name) const;
+    // Changes that a screen switch (includeList false) or a file switch or closing
+    // (includeList true) would lose.
+    bool HasUnsavedChanges(bool includeList) const;
+    // Asks save/discard/cancel when there is something to lose; true to go on.
+    bool ConfirmDiscard(bool includeList);
+    // Called before the window closes; false keeps it open.
+    bool QueryClose() { return ConfirmDiscard(true); }
+    bool ScreenShown() const { return screenShown_; }
+
+private:
+    void ShowScreen(int16_t pos);
+    void PublishMapNames();
+    const SpriteDef& ChosenType() const;
+    int CursorX() const { return 16 * CursorCol; }
+    int CursorY() const { return 16 * CursorRow; }
+
+    EditorHost& host_;
+    PictureReader& reader_;
+    bool screenShown_ = false;
+    bool dirty_ = false;
+    std::vector<int16_t> addedUnsaved_;  // list positions whose "Screen" entry is not yet written
+    int savedW_ = 0;                     // size of the rectangle held in svPic(1)
+    int savedH_ = 0;
+};
+
+}  // namespace qx

@@ -1,0 +1,39 @@
+// The game program: one window, driven by clicks; the frame loop runs inside the field's
+// click handler.
+
+#include "common/Func.h"
+#include "game/play/Game.h"
+#include "game/render/window/QtHost.h"
+#include "game/render/window/QtPictureReader.h"
+#include "game/render/window/QtTextPainter.h"
+#include "game/render/window/frmMain.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+
+int main(int argc, char** argv) {
+    // The window and every surface measure in device pixels, whatever the screen's dpi.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+
+    qx::World world;
+    world.AppFolder = qx::AppFolder();  // the random generator is seeded from the clock at load
+    qx::QtPictureReader pictures;
+    qx::QtTextPainter text;
+    qx::frmMain form(world, pictures);
+    qx::QtHost host(form, world, pictures);
+    qx::Game game(world, host, text, pictures);
+    qx::GameFormEvents events(game);
+    form.SetEvents(&events);
+
+    game.StartUp();
+    form.show();
+    // The load handler draws the title; it runs once the window exists on screen, from
+    // inside the event loop so that its message box and the game loop can dispatch events.
+    QTimer::singleShot(0, &form, [&game, &form] {
+        if (!form.Closing()) {
+            game.Form_Load();
+        }
+    });
+    return app.exec();
+}

@@ -1,0 +1,205 @@
+#include "game/dialogs/frmConfg.h"
+
+#include "assets/Assets.h"
+#include "game/dialogs/DialogLook.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QUrl>
+
+#include <functional>
+
+namespace qx {
+
+namespace {
+
+const QColor kBackground(0, 0, 64);  // dark navy under the yellow and green texts
+const QColor kGreen(0, 128, 0);
+const QColor kDarkGrey(64, 64, 64);
+const QColor kYellow(255, 255, 0);
+const QColor kLightText(255, 255, 255);
+
+// A label that acts on a click (press and release over it).
+class LinkLabel : public QLabel {
+public:
+    LinkLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
+        : QLabel(text, parent), onClick_(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick_) onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+void Place(QLabel* label, int x, int y, int width, int height, const QColor& colour)
+{
+    label->setGeometry(x, y, width, height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(false);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+Surface BuiltInSheet()
+{
+    InitAssets();
+    const QImage img = QImage(QString::fromLatin1(kSheetImage)).convertToFormat(QImage::Format_RGB32);
+    if (img.isNull()) return Surface(192, 512);
+    std::vector<uint32_t> px(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            px[static_cast<size_t>(y) * static_cast<size_t>(img.width()) + static_cast<size_t>(x)] = line[x] & 0x00FFFFFFu;
+    }
+    Surface s;
+    s.Assign(img.width(), img.height(), std::move(px));
+    return s;
+}
+
+}  // namespace
+
+frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
+    : QDialog(parent), w_(world), pictures_(pictures)
+{
+    InitAssets();
+    messageBox_ = [this](const std::string& title, const std::string& text) {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+                        QMessageBox::Ok, this);
+        box.exec();
+    };
+    setModal(true);
+    setWindowTitle(QStringLiteral("CONFIG"));
+    const QIcon icon(QString::fromLatin1(kIconImage));
+    setWindowIcon(icon);
+    setFixedSize(313, 243);
+    setFont(DialogFont());
+
+    image1_ = new QLabel(this);
+    image1_->setGeometry(8, 8, 32, 32);
+    image1_->setPixmap(icon.pixmap(32, 32));
+
+    // The grey "Quarrix" lies under the green one, one pixel to the right: a shadow.
+    dsp_[2] = new QLabel(QStringLiteral("Quarrix"), this);
+    Place(dsp_[2], 49, 24, 201, 25, kDarkGrey);
+    dsp_[2]->setFont(MonoGothicFont(12));
+    dsp_[1] = new QLabel(QStringLiteral("Quarrix"), this);
+    Place(dsp_[1], 48, 24, 201, 25, kGreen);
+    dsp_[1]->setFont(MonoGothicFont(12));
+    dsp_[3] = new QLabel(QStringLiteral("Ver0.00"), this);
+    Place(dsp_[3], 128, 28, 64, 25, kGreen);
+    dsp_[3]->setFont(MonoGothicFont(9));
+
+    // The addresses lie past the labels' visible width, as on the original form.
+    info_[0] = new LinkLabel(QStringLiteral("作者ホームページ") + QString(10, QChar(0x3000)) +
+                                 QString::fromLatin1(kAuthorWebPage),
+                             this, [this] { Info_Click(0); });
+    Place(info_[0], 56, 56, 193, 25, kYellow);
+    info_[1] = new LinkLabel(QStringLiteral("作者メールアドレス") + QString(5, QChar(0x3000)) +
+                                 QString::fromLatin1(kAuthorMail),
+                             this, [this] { Info_Click(1); });
+    Place(info_[1], 56, 88, 145, 25, kYellow);
+
+    lbl_[0] = new QLabel(QStringLiteral("ステージ選択"), this);
+    Place(lbl_[0], 8, 148, 73, 17, kLightText);
+    cmb_ = new QComboBox(this);
+    cmb_->setGeometry(88, 144, 217, 20);
+    cmb_->installEventFilter(this);
+    lbl_[1] = new QLabel(QStringLiteral("最高スピード"), this);
+    Place(lbl_[1], 8, 180, 73, 17, kLightText);
+    dsp_[0] = new QLabel(QStringLiteral("0"), this);
+    Place(dsp_[0], 88, 176, 41, 17, kLightText);
+    sspeed_ = new QScrollBar(Qt::Horizontal, this);
+    sspeed_->setGeometry(136, 176, 169, 17);
+    sspeed_->setRange(kSpeedMin, kSpeedMax);
+    sspeed_->setSingleStep(1);
+    sspeed_->setPageStep(1);
+
+    btn_[0] = new QPushButton(QStringLiteral("登録"), this);
+    btn_[0]->setGeometry(8, 208, 73, 25);
+    btn_[1] = new QPushButton(QStringLiteral("閉じる"), this);
+    btn_[1]->setGeometry(232, 208, 73, 25);
+
+    connect(cmb_, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (row >= 0) selectedFile_ = static_cast<int16_t>(row);  // CMB_Click
+    });
+    connect(sspeed_, &QScrollBar::valueChanged, this,
+            [this](int v) { dsp_[0]->setText(QString::number(v)); });  // SSpeed_Change
+    connect(btn_[0], &QPushButton::clicked, this, [this] { BTN_Click(0); });
+    connect(btn_[1], &QPushButton::clicked, this, [this] { BTN_Click(1); });
+
+    dsp_[3]->setText(QString::fromStdString(VersionText(QX_VERSION_MAJOR, QX_VERSION_MINOR, QX_VERSION_PATCH)));
+    FillStageFileList();
+}
+
+void frmConfg::FillStageFileList()
+{
+    // Listing reads every file into a scratch model: the loaded set stays what it was.
+    files_ = ListStageFiles(w_.AppFolder);
+    cmb_->clear();
+    for (const StageFileEntry& f : files_) cmb_->addItem(QString::fromStdString(f.SetName));
+    const int16_t sel = FindStageFileRow(files_, w_.AppFolder, w_.Set.StageFile);
+    selectedFile_ = sel;
+    if (!files_.empty()) cmb_->setCurrentIndex(sel);
+
+    sspeed_->setValue(SpeedForScrollBar(w_.Set.Speed));
+    dsp_[0]->setText(QString::number(sspeed_->value()));
+}
+
+void frmConfg::Info_Click(int index)
+{
+    const QUrl target = index == 0 ? QUrl(QString::fromLatin1(kAuthorWebPage))
+                                   : QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kAuthorMail));
+    QDesktopServices::openUrl(target);  // no handler installed: nothing happens, as intended
+}
+
+void frmConfg::BTN_Click(int index)
+{
+    if (index == 1) {
+        reject();
+        return;
+    }
+    const bool valid = selectedFile_ >= 0 && static_cast<size_t>(selectedFile_) < files_.size();
+    const std::string fileName = valid ? files_[static_cast<size_t>(selectedFile_)].FileName : std::string();
+    RegisterConfig(w_, pictures_, messageBox_, fileName, static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
+}
+
+void frmConfg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter p(this);
+    p.fillRect(rect(), kBackground);
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(8, 127, 304, 127);
+    p.setPen(Qt::white);
+    p.drawLine(8, 128, 304, 128);
+}
+
+bool frmConfg::eventFilter(QObject* watched, QEvent* event)
+{
+    // CMB_KeyDown: the stage file is chosen with the mouse; keys would change the row
+    // without the player seeing the list. Tab still moves the focus on.
+    if (watched == cmb_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace qx

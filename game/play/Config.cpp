@@ -1,0 +1,113 @@
+#include "game/play/Config.h"
+
+#include "common/Func.h"
+#include "common/Settings.h"
+#include "common/StageLoader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace qx {
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) c = LowerAscii(c);
+    return out;
+}
+
+bool IsStageFileName(const std::string& name)
+{
+    constexpr std::string_view ext = ".dat";
+    return name.size() >= ext.size() && LowerAscii(name.substr(name.size() - ext.size())) == ext;
+}
+
+}  // namespace
+
+std::vector<StageFileEntry> ListStageFiles(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<StageFileEntry> files;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc)) continue;  // folders, FIFOs and devices are never read
+        std::string name = it->path().filename().string();
+        if (IsStageFileName(name)) files.push_back({std::move(name), {}});
+    }
+    std::sort(files.begin(), files.end(), [](const StageFileEntry& a, const StageFileEntry& b) {
+        const std::string la = LowerAscii(a.FileName), lb = LowerAscii(b.FileName);
+        return la != lb ? la < lb : a.FileName < b.FileName;
+    });
+
+    const std::string base = WithBackslash(folder);
+    for (StageFileEntry& f : files) {
+        // A scratch model per file: listing must not disturb the model being played.
+        auto scratch = std::make_unique<StageModel>();
+        const int16_t r = LoadStageFile(*scratch, base + f.FileName);
+        f.SetName = (r == kStageRejected) ? std::string("*ERR*") : scratch->StageName;
+    }
+    return files;
+}
+
+int16_t FindStageFileRow(const std::vector<StageFileEntry>& files, const std::string& folder,
+                         const std::string& stageFile)
+{
+    const std::string base = WithBackslash(folder);
+    const size_t n = std::min<size_t>(files.size(), 32767);
+    for (size_t i = 0; i < n; ++i) {
+        if (base + files[i].FileName == stageFile) return static_cast<int16_t>(i);
+    }
+    return 0;
+}
+
+int16_t SpeedForScrollBar(int16_t speed) { return std::clamp(speed, kSpeedMin, kSpeedMax); }
+
+std::string VersionText(int major, int minor, int revision)
+{
+    return "Ver" + std::to_string(major) + "." + std::to_string(minor) + std::to_string(revision);
+}
+
+int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& messageBox,
+                       const std::string& fileName, int16_t speed, const Surface& builtInSheet)
+{
+    w.Set.Speed = speed;
+    if (fileName.empty()) {
+        SaveSettings(w.Set);
+        w.Set.SaveEnabled = -1;
+        return kStageRejected;
+    }
+
+    const std::string path = WithBackslash(w.AppFolder) + fileName;
+    std::string error;
+    const int16_t r = LoadStageFile(w.Model, path, &error);
+    if (r == kStageRejected) {
+        // The model still holds the old file, so StageFile keeps pointing at it: the game
+        // never plays one file's stages with another file's data.
+        if (messageBox) messageBox("Quarrix", error);  // the game's own message title
+        SaveSettings(w.Set);
+        w.Set.SaveEnabled = -1;
+        return r;
+    }
+
+    w.Set.StageFile = path;
+    SaveSettings(w.Set);
+
+    // The chosen set plays with its own sheet, as it would after a restart.
+    Surface sheet = builtInSheet;
+    if (!w.Model.ImageFile.empty()) LoadSheetPicture(w.Model.ImageFile, sheet, pictures, messageBox);
+    w.Surf.pic = std::move(sheet);
+    w.Surf.pic.MarkAllDrawn();
+
+    w.Set.SaveEnabled = -1;
+    return r;
+}
+
+}  // namespace qx

@@ -1,0 +1,48 @@
+#pragma once
+// The logic under the configuration dialog: the stage files of a folder listed by set
+// name, and "登録", which stores the choice and loads the chosen file. Plain C++.
+
+#include "game/play/Game.h"
+#include "game/render/SheetPicture.h"
+#include "game/render/Surface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+constexpr int16_t kSpeedMin = 0;  // the speed scroll bar's range
+constexpr int16_t kSpeedMax = 6;
+
+struct StageFileEntry {
+    std::string FileName;  // name inside the folder, e.g. "BASIC.DAT"
+    std::string SetName;   // its "Setting"/"Name"; "*ERR*" when missing or the file is refused
+};
+
+// The regular files of folder named "*.dat" in any letter case, sorted by name without
+// regard to case. Each file is read into a scratch model, so the shared model is never
+// touched. Empty when the folder cannot be read.
+std::vector<StageFileEntry> ListStageFiles(const std::string& folder);
+
+// Row of the list whose WithBackslash(folder) + FileName equals stageFile exactly
+// (letter case counts); 0 when none does.
+int16_t FindStageFileRow(const std::vector<StageFileEntry>& files, const std::string& folder,
+                         const std::string& stageFile);
+
+// A stored speed the scroll bar can show: clamped into kSpeedMin..kSpeedMax.
+int16_t SpeedForScrollBar(int16_t speed);
+
+// "Ver" major "." minor revision: 0.4.0 gives "Ver0.40".
+std::string VersionText(int major, int minor, int revision);
+
+// "登録": Speed = speed, then the stage file fileName of the program folder is loaded into
+// the shared model, becomes StageFile, and both are written by SaveSettings; the sheet
+// picture is reloaded as at start-up (builtInSheet, then the file's ImageFile over it);
+// SaveEnabled = true. Returns the loader's result. On kStageRejected (or an empty
+// fileName) the model, StageFile and pic keep what they held, the loader's message goes to
+// messageBox (not for an empty name), and only the speed is stored.
+int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& messageBox,
+                       const std::string& fileName, int16_t speed, const Surface& builtInSheet);
+
+}  // namespace qx

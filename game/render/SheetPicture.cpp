@@ -1,0 +1,30 @@
+#include "game/render/SheetPicture.h"
+
+#include "common/Func.h"
+
+#include <utility>
+
+namespace qx {
+
+int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& reader,
+                         const MessageBoxFn& messageBox)
+{
+    if (path == "*NoData*") return 1;
+    // A name written on Windows may use backslashes or another letter case.
+    const std::string file = ResolvePath(path);
+    if (CheckFile(file) != 0) return 10;
+
+    // Read into a fresh surface so that a failed read leaves the old sheet whole.
+    Surface loaded;
+    int errNumber = 0;
+    std::string errText;
+    if (!reader.Read(file, loaded, errNumber, errText)) {
+        if (messageBox) messageBox("ZezirOzu", std::to_string(errNumber) + ":" + errText);
+        return 99;
+    }
+    pic = std::move(loaded);
+    pic.MarkAllDrawn();
+    return 0;
+}
+
+}  // namespace qx

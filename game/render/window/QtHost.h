@@ -1,0 +1,43 @@
+#pragma once
+// The Host on a Qt main window: event dispatch, sleep, caption, presenting surfaces,
+// pointer warp and confinement, the modal dialogs and the message box.
+
+#include "game/play/Host.h"
+#include "game/render/SheetPicture.h"
+#include "game/render/window/frmMain.h"
+
+#include <QtGui/QCursor>
+
+namespace qx {
+
+class QtHost final : public Host {
+public:
+    QtHost(frmMain& form, World& world, PictureReader& pictures);
+    ~QtHost() override;
+
+    void DoEvents() override;
+    void WaitEvents() override;
+    void Sleep(int ms) override;
+    bool Closing() const override { return form_.Closing(); }
+    void SetCaption(const std::string& text) override;
+    // Repaints at once exactly the rectangles drawn on AREA or ScoreBord since last time.
+    void Refresh(Surface& surface) override;
+    void SetCursorPos(int fieldX, int fieldY) override;
+    void ClipCursor(const Rect* field) override;
+    void SetFieldPointer(bool blank) override;
+    void ShowStageDialog() override;
+    void ShowConfigDialog() override;
+    void MessageBox(const std::string& title, const std::string& text) override;
+    void Close() override;
+
+private:
+    template <class Dialog>
+    void RunModal(Dialog& dialog);
+
+    frmMain& form_;
+    World& world_;
+    PictureReader& pictures_;
+    QCursor blank_;
+};
+
+}  // namespace qx

@@ -1,0 +1,151 @@
+// The logic under the configuration dialog, without a display.
+
+#include "game/play/Config.h"
+
+#include "common/Func.h"
+#include "tests/game/dialogs/DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+namespace qx {
+namespace {
+
+using test::ProgramFolder;
+
+std::vector<std::string> Names(const std::vector<StageFileEntry>& files, bool setNames)
+{
+    std::vector<std::string> out;
+    for (const auto& f : files) out.push_back(setNames ? f.SetName : f.FileName);
+    return out;
+}
+
+TEST(ListStageFiles, ListsDatFilesInAnyCaseByNameIgnoringCase)
+{
+    ProgramFolder folder;
+    std::filesystem::create_directory(folder.File("folder.dat"));  // not a regular file
+    std::ofstream(folder.File("old.dat.bak")) << "[Setting]\nName=Old\n";
+
+    const auto files = ListStageFiles(folder.Path());
+    EXPECT_EQ(Names(files, false),
+              (std::vector<std::string>{"alpha.dat", "BASIC.DAT", "broken.dat", "noname.dat", "Zeta.Dat"}));
+    // No name and a file the loader refuses both show as "*ERR*".
+    EXPECT_EQ(Names(files, true),
+              (std::vector<std::string>{"アルファ", "Basic set", "*ERR*", "*ERR*", "Zeta"}));
+}
+
+TEST(ListStageFiles, MissingFolderListsNothing)
+{
+    ProgramFolder folder;
+    EXPECT_TRUE(ListStageFiles(folder.File("no-such-folder")).empty());
+}
+
+TEST(FindStageFileRow, MatchesTheExactPathOnly)
+{
+    ProgramFolder folder;
+    const auto files = ListStageFiles(folder.Path());
+    struct Case {
+        const char* name;
+        std::string stageFile;
+        int16_t row;
+    } cases[] = {
+        {"exact path", folder.File("Zeta.Dat"), 4},
+        {"second row", folder.File("BASIC.DAT"), 1},
+        {"differs only in case", folder.File("basic.dat"), 0},
+        {"other folder", "/elsewhere/BASIC.DAT", 0},
+        {"empty", "", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindStageFileRow(files, folder.Path(), c.stageFile), c.row) << c.name;
+    EXPECT_EQ(FindStageFileRow({}, folder.Path(), folder.File("BASIC.DAT")), 0);
+}
+
+TEST(ConfigText, VersionAndSpeedClamp)
+{
+    EXPECT_EQ(VersionText(0, 4, 0), "Ver0.40");
+    EXPECT_EQ(VersionText(1, 12, 3), "Ver1.123");  // revision written straight after the minor
+    const int16_t speeds[][2] = {{-5, 0}, {0, 0}, {3, 3}, {6, 6}, {7, 6}, {32767, 6}};
+    for (const auto& s : speeds) EXPECT_EQ(SpeedForScrollBar(s[0]), s[1]) << s[0];
+}
+
+class RegisterConfigTest : public ::testing::Test {
+protected:
+    std::string Ini(const char* key) const { return ReadProfileString("Setting", key, "<none>", w->Set.IniFile); }
+    void WriteStage(const std::string& name, const std::string& imageFile) const
+    {
+        std::ofstream(folder.File(name)) << "[Setting]\nName=" << name << "\nImageFile=" << imageFile
+                                         << "\n[Screen]\nCount=0\n000=A\n";
+    }
+
+    ProgramFolder folder;
+    std::unique_ptr<World> w = folder.MakeWorld();
+    test::FakePictures pictures;
+    std::vector<std::string> messages;
+    MessageBoxFn box = [this](const std::string& title, const std::string& text) {
+        messages.push_back(title + "|" + text);
+    };
+    Surface builtIn{8, 8, 0x00FF00};
+};
+
+TEST_F(RegisterConfigTest, StoresLoadsAndTakesTheFilesSheet)
+{
+    std::ofstream(folder.File("sheet.bmp")) << "picture bytes";
+    WriteStage("withsheet.dat", folder.File("sheet.bmp"));
+    w->Set.SaveEnabled = 0;
+
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, "withsheet.dat", 5, builtIn), kStageLoaded);
+    EXPECT_EQ(w->Set.StageFile, folder.File("withsheet.dat"));
+    EXPECT_EQ(w->Set.Speed, 5);
+    EXPECT_EQ(w->Set.SaveEnabled, -1);
+    EXPECT_EQ(w->Model.StageName, "withsheet.dat");
+    EXPECT_EQ(Ini("File"), folder.File("withsheet.dat"));
+    EXPECT_EQ(Ini("Speed"), "5");
+    EXPECT_EQ(w->Surf.pic.Width(), 4);
+    EXPECT_EQ(w->Surf.pic.Pixel(1, 1), 0x123456u);
+    EXPECT_TRUE(messages.empty());
+
+    // A set without a sheet file of its own plays on the built-in sheet, not the last one.
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, "Zeta.Dat", 1, builtIn), kStageLoaded);
+    EXPECT_EQ(w->Surf.pic.Width(), 8);
+    EXPECT_EQ(w->Surf.pic.Pixel(1, 1), 0x00FF00u);
+    EXPECT_EQ(Ini("File"), folder.File("Zeta.Dat"));
+    EXPECT_EQ(Ini("Speed"), "1");
+}
+
+TEST_F(RegisterConfigTest, SheetThatFailsToLoadLeavesTheBuiltInSheetAndSaysSo)
+{
+    std::ofstream(folder.File("bad.bmp")) << "not a picture";
+    WriteStage("badsheet.dat", folder.File("bad.bmp"));
+    w->Surf.pic = Surface(2, 2, 0xABCDEF);
+
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, "badsheet.dat", 2, builtIn), kStageLoaded);
+    EXPECT_EQ(w->Surf.pic.Pixel(1, 1), 0x00FF00u);
+    EXPECT_EQ(messages, (std::vector<std::string>{"ZezirOzu|481:Invalid picture"}));
+}
+
+TEST_F(RegisterConfigTest, NamelessFileIsLoadedAsTheErrSet)
+{
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, "noname.dat", 3, builtIn), kStageNoName);
+    EXPECT_EQ(w->Model.StageName, "*ERR*");
+    EXPECT_EQ(w->Set.StageFile, folder.File("noname.dat"));
+    EXPECT_EQ(Ini("File"), folder.File("noname.dat"));
+}
+
+TEST_F(RegisterConfigTest, RejectedFileKeepsTheLoadedSetAndStoresOnlyTheSpeed)
+{
+    w->Surf.pic = Surface(2, 2, 0xABCDEF);
+    const StageModel before = w->Model;
+
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, "broken.dat", 4, builtIn), kStageRejected);
+    EXPECT_TRUE(w->Model == before);
+    EXPECT_EQ(w->Set.StageFile, folder.File("BASIC.DAT"));
+    EXPECT_EQ(Ini("File"), folder.File("BASIC.DAT"));
+    EXPECT_EQ(Ini("Speed"), "4");
+    EXPECT_EQ(w->Surf.pic.Pixel(1, 1), 0xABCDEFu);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("broken.dat"), std::string::npos) << messages[0];
+}
+
+}  // namespace
+}  // namespace qx
