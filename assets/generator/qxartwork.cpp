@@ -191,8 +191,8 @@ QLinearGradient Vertical(double top, double bottom, const QColor& a, const QColo
 
 struct SphereLook {
     QColor base;
-    QColor rim;         // colour towards the edge
-    double specular;    // 0..1
+    QColor rim;       // colour towards the edge
+    double specular;  // 0..1
     double lightX = -0.45;
     double lightY = -0.55;
 };
@@ -292,8 +292,10 @@ QImage Bar(int width, int frame)
                 base = Scale(QColor(150, 156, 168), 0.3 + 0.8 * light);
                 base = Mix(base, Qt::white, shine * 0.75);
                 // A dark groove next to each cap.
-                if (x == cap || x == width - cap - 1) base = Scale(base, 0.45);
-                else if (x == cap + 1 || x == width - cap - 2) base = Scale(base, 1.12);
+                if (x == cap || x == width - cap - 1)
+                    base = Scale(base, 0.45);
+                else if (x == cap + 1 || x == width - cap - 2)
+                    base = Scale(base, 1.12);
                 // A slow sweep of light along the body in frame 1.
                 if (frame == 1) {
                     const double pos = (x - cap) / static_cast<double>(width - 2 * cap);
@@ -321,9 +323,12 @@ QImage Block(const QColor& base, bool rivets)
                 c = Scale(base, 0.38);
             } else if (dmin <= 2) {
                 // Top and left edges light, bottom and right dark; corners split on the diagonal.
-                const bool lit = (dt == dmin || dl == dmin) && !(db == dmin && dt != dmin) && !(dr == dmin && dl != dmin);
-                if (lit) c = Mix(base, Qt::white, dmin == 1 ? 0.6 : 0.3);
-                else c = Scale(base, dmin == 1 ? 0.55 : 0.75);
+                const bool lit =
+                    (dt == dmin || dl == dmin) && !(db == dmin && dt != dmin) && !(dr == dmin && dl != dmin);
+                if (lit)
+                    c = Mix(base, Qt::white, dmin == 1 ? 0.6 : 0.3);
+                else
+                    c = Scale(base, dmin == 1 ? 0.55 : 0.75);
             } else {
                 const double t = (y - 3) / 9.0;
                 c = Mix(Mix(base, Qt::white, 0.18), Scale(base, 0.86), t);
@@ -452,99 +457,100 @@ QImage Item(int index)
     const QColor bad(110, 20, 30), badRim(255, 110, 90);
     const QColor outline(16, 16, 24);
     switch (index) {
-    case 0: {  // strong ball
-        Badge(p, good, goodRim);
-        QImage ball = NewSprite(32, 32);
-        DrawSphere(ball, 16, 16.5, 9.5, {QColor(80, 130, 255), QColor(10, 20, 100), 1.0});
-        p.drawImage(0, 0, ball);
-        break;
-    }
-    case 1: {  // piercing ball
-        Badge(p, good, goodRim);
-        p.setPen(Qt::NoPen);
-        QRadialGradient glow(16, 16.5, 12);
-        glow.setColorAt(0.6, QColor(255, 160, 40, 220));
-        glow.setColorAt(1.0, QColor(255, 60, 0, 0));
-        p.setBrush(glow);
-        p.drawEllipse(QPointF(16, 16.5), 12, 12);
-        QImage ball = NewSprite(32, 32);
-        DrawSphere(ball, 16, 16.5, 8.0, {QColor(255, 110, 60), QColor(140, 0, 10), 1.0});
-        p.drawImage(0, 0, ball);
-        break;
-    }
-    case 2: {  // extra ball
-        Badge(p, good, goodRim);
-        QImage balls = NewSprite(32, 32);
-        DrawSphere(balls, 11.5, 19, 6.2, {QColor(150, 200, 255), QColor(20, 50, 140), 0.9});
-        DrawSphere(balls, 20.5, 12, 6.2, {QColor(150, 200, 255), QColor(20, 50, 140), 0.9});
-        p.drawImage(0, 0, balls);
-        break;
-    }
-    case 3: {  // longer bar: a double arrow
-        Badge(p, good, goodRim);
-        const QColor g(110, 255, 130);
-        QPainterPath a;
-        a.moveTo(4, 16);
-        a.lineTo(11, 9);
-        a.lineTo(11, 13);
-        a.lineTo(21, 13);
-        a.lineTo(21, 9);
-        a.lineTo(28, 16);
-        a.lineTo(21, 23);
-        a.lineTo(21, 19);
-        a.lineTo(11, 19);
-        a.lineTo(11, 23);
-        a.closeSubpath();
-        OutlinedPath(p, a, Vertical(9, 23, Mix(g, Qt::white, 0.5), Scale(g, 0.7)), outline, 1.0);
-        break;
-    }
-    case 4: {  // slow down
-        Badge(p, good, goodRim);
-        Arrow(p, QPointF(16, 15), 90, 9, 6, 5, QColor(120, 230, 255), outline);
-        Label(p, "DOWN", QRectF(3.5, 17.5, 25, 10), QColor(255, 255, 255));
-        break;
-    }
-    case 5: {  // extra bar (life)
-        Badge(p, QColor(120, 90, 10), QColor(255, 220, 90));
-        MiniBar(p, QRectF(4.5, 16.5, 23, 8));
-        Label(p, "+1", QRectF(10, 5, 12, 9), QColor(255, 240, 140));
-        break;
-    }
-    case 6: {  // shorter bar: two arrows pointing inwards
-        Badge(p, bad, badRim);
-        const QColor o(255, 190, 80);
-        Arrow(p, QPointF(15, 16), 0, 11, 6, 5, o, outline);
-        Arrow(p, QPointF(17, 16), 180, 11, 6, 5, o, outline);
-        break;
-    }
-    case 7: {  // speed up
-        Badge(p, bad, badRim);
-        Arrow(p, QPointF(16, 4), -90, 8, 6, 5, QColor(255, 170, 90), outline);
-        Label(p, "UP", QRectF(6, 14.5, 20, 12), QColor(255, 255, 255));
-        break;
-    }
-    default: {  // lose all balls: a skull
-        Badge(p, QColor(50, 30, 70), QColor(200, 60, 255));
-        QPainterPath skull;
-        skull.addEllipse(QRectF(7, 5, 18, 16));
-        skull.addRoundedRect(QRectF(10.5, 16, 11, 9), 2, 2);
-        skull.setFillRule(Qt::WindingFill);
-        skull = skull.simplified();
-        OutlinedPath(p, skull, Vertical(5, 25, QColor(255, 255, 250), QColor(190, 185, 170)), outline, 1.0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(28, 16, 36));
-        p.drawEllipse(QRectF(10, 11, 5.5, 5.5));
-        p.drawEllipse(QRectF(16.5, 11, 5.5, 5.5));
-        QPainterPath nose;
-        nose.moveTo(16, 16.5);
-        nose.lineTo(14.5, 19.5);
-        nose.lineTo(17.5, 19.5);
-        nose.closeSubpath();
-        p.drawPath(nose);
-        p.setPen(QPen(QColor(28, 16, 36), 1.0));
-        for (const double tx : {13.5, 16.0, 18.5}) p.drawLine(QPointF(tx, 21.5), QPointF(tx, 25));
-        break;
-    }
+        case 0: {  // strong ball
+            Badge(p, good, goodRim);
+            QImage ball = NewSprite(32, 32);
+            DrawSphere(ball, 16, 16.5, 9.5, {QColor(80, 130, 255), QColor(10, 20, 100), 1.0});
+            p.drawImage(0, 0, ball);
+            break;
+        }
+        case 1: {  // piercing ball
+            Badge(p, good, goodRim);
+            p.setPen(Qt::NoPen);
+            QRadialGradient glow(16, 16.5, 12);
+            glow.setColorAt(0.6, QColor(255, 160, 40, 220));
+            glow.setColorAt(1.0, QColor(255, 60, 0, 0));
+            p.setBrush(glow);
+            p.drawEllipse(QPointF(16, 16.5), 12, 12);
+            QImage ball = NewSprite(32, 32);
+            DrawSphere(ball, 16, 16.5, 8.0, {QColor(255, 110, 60), QColor(140, 0, 10), 1.0});
+            p.drawImage(0, 0, ball);
+            break;
+        }
+        case 2: {  // extra ball
+            Badge(p, good, goodRim);
+            QImage balls = NewSprite(32, 32);
+            DrawSphere(balls, 11.5, 19, 6.2, {QColor(150, 200, 255), QColor(20, 50, 140), 0.9});
+            DrawSphere(balls, 20.5, 12, 6.2, {QColor(150, 200, 255), QColor(20, 50, 140), 0.9});
+            p.drawImage(0, 0, balls);
+            break;
+        }
+        case 3: {  // longer bar: a double arrow
+            Badge(p, good, goodRim);
+            const QColor g(110, 255, 130);
+            QPainterPath a;
+            a.moveTo(4, 16);
+            a.lineTo(11, 9);
+            a.lineTo(11, 13);
+            a.lineTo(21, 13);
+            a.lineTo(21, 9);
+            a.lineTo(28, 16);
+            a.lineTo(21, 23);
+            a.lineTo(21, 19);
+            a.lineTo(11, 19);
+            a.lineTo(11, 23);
+            a.closeSubpath();
+            OutlinedPath(p, a, Vertical(9, 23, Mix(g, Qt::white, 0.5), Scale(g, 0.7)), outline, 1.0);
+            break;
+        }
+        case 4: {  // slow down
+            Badge(p, good, goodRim);
+            Arrow(p, QPointF(16, 15), 90, 9, 6, 5, QColor(120, 230, 255), outline);
+            Label(p, "DOWN", QRectF(3.5, 17.5, 25, 10), QColor(255, 255, 255));
+            break;
+        }
+        case 5: {  // extra bar (life)
+            Badge(p, QColor(120, 90, 10), QColor(255, 220, 90));
+            MiniBar(p, QRectF(4.5, 16.5, 23, 8));
+            Label(p, "+1", QRectF(10, 5, 12, 9), QColor(255, 240, 140));
+            break;
+        }
+        case 6: {  // shorter bar: two arrows pointing inwards
+            Badge(p, bad, badRim);
+            const QColor o(255, 190, 80);
+            Arrow(p, QPointF(15, 16), 0, 11, 6, 5, o, outline);
+            Arrow(p, QPointF(17, 16), 180, 11, 6, 5, o, outline);
+            break;
+        }
+        case 7: {  // speed up
+            Badge(p, bad, badRim);
+            Arrow(p, QPointF(16, 4), -90, 8, 6, 5, QColor(255, 170, 90), outline);
+            Label(p, "UP", QRectF(6, 14.5, 20, 12), QColor(255, 255, 255));
+            break;
+        }
+        default: {  // lose all balls: a skull
+            Badge(p, QColor(50, 30, 70), QColor(200, 60, 255));
+            QPainterPath skull;
+            skull.addEllipse(QRectF(7, 5, 18, 16));
+            skull.addRoundedRect(QRectF(10.5, 16, 11, 9), 2, 2);
+            skull.setFillRule(Qt::WindingFill);
+            skull = skull.simplified();
+            OutlinedPath(p, skull, Vertical(5, 25, QColor(255, 255, 250), QColor(190, 185, 170)), outline,
+                         1.0);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(28, 16, 36));
+            p.drawEllipse(QRectF(10, 11, 5.5, 5.5));
+            p.drawEllipse(QRectF(16.5, 11, 5.5, 5.5));
+            QPainterPath nose;
+            nose.moveTo(16, 16.5);
+            nose.lineTo(14.5, 19.5);
+            nose.lineTo(17.5, 19.5);
+            nose.closeSubpath();
+            p.drawPath(nose);
+            p.setPen(QPen(QColor(28, 16, 36), 1.0));
+            for (const double tx : {13.5, 16.0, 18.5}) p.drawLine(QPointF(tx, 21.5), QPointF(tx, 25));
+            break;
+        }
     }
     p.end();
     return s;
@@ -558,10 +564,18 @@ struct BlockLook {
 const std::array<BlockLook, 12>& BlockLooks()
 {
     static const std::array<BlockLook, 12> looks = {{
-        {QColor(220, 56, 48), false},   {QColor(48, 96, 228), false},  {QColor(236, 200, 40), false},
-        {QColor(56, 180, 64), false},   {QColor(244, 128, 32), false}, {QColor(244, 112, 176), false},
-        {QColor(146, 72, 212), false},  {QColor(26, 112, 52), false},  {QColor(84, 88, 98), true},
-        {QColor(132, 136, 146), true},  {QColor(184, 188, 198), true}, {QColor(236, 238, 242), true},
+        {QColor(220, 56, 48), false},
+        {QColor(48, 96, 228), false},
+        {QColor(236, 200, 40), false},
+        {QColor(56, 180, 64), false},
+        {QColor(244, 128, 32), false},
+        {QColor(244, 112, 176), false},
+        {QColor(146, 72, 212), false},
+        {QColor(26, 112, 52), false},
+        {QColor(84, 88, 98), true},
+        {QColor(132, 136, 146), true},
+        {QColor(184, 188, 198), true},
+        {QColor(236, 238, 242), true},
     }};
     return looks;
 }
@@ -717,8 +731,8 @@ QImage MakeScoreBoard()
     p.setPen(QPen(QColor(255, 150, 210), 1.0));
     p.setBrush(Vertical(272, 297, QColor(90, 30, 80), QColor(50, 14, 46)));
     p.drawRoundedRect(button, 6, 6);
-    QPainterPath cfg = FitInto(TextPath("CONFIG", PixelFont("DejaVu Sans", 16, true)),
-                               QRectF(38, 277, 84, 15));
+    QPainterPath cfg =
+        FitInto(TextPath("CONFIG", PixelFont("DejaVu Sans", 16, true)), QRectF(38, 277, 84, 15));
     OutlinedPath(p, cfg, Vertical(277, 292, QColor(255, 210, 240), QColor(255, 110, 190)), QColor(40, 0, 30),
                  1.2);
 
@@ -726,7 +740,8 @@ QImage MakeScoreBoard()
     const QColor green(110, 230, 120);
     QPainterPath c1 = Place(TextPath("Quarx", PixelFont("DejaVu Sans", 12, true)), w / 2.0, 311, 0);
     QPainterPath c2 =
-        Place(TextPath("(c) the Quarx developers", PixelFont("DejaVu Sans", 10, false, false, 88)), w / 2.0, 327, 0);
+        Place(TextPath("(c) the Quarx developers", PixelFont("DejaVu Sans", 10, false, false, 88)), w / 2.0,
+              327, 0);
     OutlinedPath(p, c1, QBrush(green), QColor(4, 20, 8), 1.0);
     OutlinedPath(p, c2, QBrush(green), QColor(4, 20, 8), 0.8);
     p.end();
@@ -751,8 +766,10 @@ QImage MakeLogo()
             const double a = (i * M_PI / points) + turn;
             const double r = (i % 2 == 0) ? outer : inner;
             const QPointF q(c.x() + r * std::cos(a), c.y() + r * std::sin(a) * squash);
-            if (i == 0) s.moveTo(q);
-            else s.lineTo(q);
+            if (i == 0)
+                s.moveTo(q);
+            else
+                s.lineTo(q);
         }
         s.closeSubpath();
         return s;
@@ -794,7 +811,8 @@ QImage MakeLogo()
     }
     // Outline all letters first so no outline covers a neighbour's face.
     for (const auto& l : letters) {
-        p.strokePath(l.translated(2, 2), QPen(QColor(60, 20, 0), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.strokePath(l.translated(2, 2),
+                     QPen(QColor(60, 20, 0), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.strokePath(l, QPen(QColor(16, 8, 24), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     for (int i = 0; i < static_cast<int>(letters.size()); ++i) {
@@ -845,15 +863,27 @@ bool WriteIcon(const QString& path)
     const QImage images[2] = {IconImage(32), IconImage(16)};
     QByteArray out;
     auto u8 = [&](int v) { out.append(static_cast<char>(v & 0xff)); };
-    auto u16 = [&](int v) { u8(v); u8(v >> 8); };
-    auto u32 = [&](uint32_t v) { u16(static_cast<int>(v & 0xffff)); u16(static_cast<int>(v >> 16)); };
+    auto u16 = [&](int v) {
+        u8(v);
+        u8(v >> 8);
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(static_cast<int>(v & 0xffff));
+        u16(static_cast<int>(v >> 16));
+    };
     std::vector<QByteArray> bodies;
     for (const QImage& im : images) {
         QByteArray b;
         const int n = im.width();
         auto b8 = [&](int v) { b.append(static_cast<char>(v & 0xff)); };
-        auto b16 = [&](int v) { b8(v); b8(v >> 8); };
-        auto b32 = [&](uint32_t v) { b16(static_cast<int>(v & 0xffff)); b16(static_cast<int>(v >> 16)); };
+        auto b16 = [&](int v) {
+            b8(v);
+            b8(v >> 8);
+        };
+        auto b32 = [&](uint32_t v) {
+            b16(static_cast<int>(v & 0xffff));
+            b16(static_cast<int>(v >> 16));
+        };
         const int maskRow = ((n + 31) / 32) * 4;
         b32(40);
         b32(static_cast<uint32_t>(n));
@@ -862,16 +892,23 @@ bool WriteIcon(const QString& path)
         b16(32);
         b32(0);
         b32(static_cast<uint32_t>(n * n * 4 + maskRow * n));
-        b32(0); b32(0); b32(0); b32(0);
+        b32(0);
+        b32(0);
+        b32(0);
+        b32(0);
         for (int y = n - 1; y >= 0; --y)
             for (int x = 0; x < n; ++x) {
                 const QRgb c = im.pixel(x, y);
-                b8(qBlue(c)); b8(qGreen(c)); b8(qRed(c)); b8(qAlpha(c));
+                b8(qBlue(c));
+                b8(qGreen(c));
+                b8(qRed(c));
+                b8(qAlpha(c));
             }
         for (int y = n - 1; y >= 0; --y) {
             QByteArray row(maskRow, '\0');
             for (int x = 0; x < n; ++x)
-                if (qAlpha(im.pixel(x, y)) < 128) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+                if (qAlpha(im.pixel(x, y)) < 128)
+                    row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
             b.append(row);
         }
         bodies.push_back(b);
@@ -882,7 +919,10 @@ bool WriteIcon(const QString& path)
     uint32_t offset = 6 + 16 * 2;
     for (int i = 0; i < 2; ++i) {
         const int n = images[i].width();
-        u8(n); u8(n); u8(0); u8(0);
+        u8(n);
+        u8(n);
+        u8(0);
+        u8(0);
         u16(1);
         u16(32);
         u32(static_cast<uint32_t>(bodies[i].size()));

@@ -76,7 +76,8 @@ void RestoreUnderSprites(const DrawWorld& w);
 void DrawSprites(const DrawWorld& w);
 
 // Tiles svPic0 with one border tile (columns 0, 1, 28, 29, rows 0, 1) and one floor tile,
-// chosen as floor(r1 * BLTileCount) and floor(r2 * BGTileCount).
+// chosen as floor(r1 * BLTileCount) and floor(r2 * BGTileCount); an index outside 0..20
+// (a count of 0 or below, or above 21) uses entry 0.
 void TileBackground(const StageModel& m, const Surface& pic, Surface& svPic0, double r1, double r2);
 // TileBackground, then svPic0 copied whole to svPic1.
 void BuildBackground(const StageModel& m, GameSurfaces& s, double r1, double r2);

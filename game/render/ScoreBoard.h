@@ -18,7 +18,7 @@ constexpr int16_t kRowLives = 144;
 constexpr int16_t kRowStage = 200;
 
 // Cleans the 137 x 24 row at y from saveSCORE, then draws value into scoreBord.
-// Draws into the surface only; the caller presents.
+// A negative value shows 0; digits left of x 0 are cut off. The caller presents.
 void DrawScoreNumber(Surface& scoreBord, const Surface& saveSCORE, const Surface& number,
                      const DigitWidthTable& widths, int32_t value, int16_t y);
 

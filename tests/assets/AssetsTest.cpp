@@ -25,14 +25,14 @@ namespace {
 const std::string kBasicDat = QX_SOURCE_DIR "/assets/BASIC.DAT";
 constexpr int kDigitWidths[10] = {17, 12, 16, 16, 16, 16, 16, 17, 16, 16};
 
-// Image plugins (the icon reader) need an application object.
+// Image plugins (the icon reader) need an application object. It lives until the process
+// ends: destroying it among the static destructors crashes on the way out.
 void EnsureApp()
 {
     static int argc = 1;
     static char name[] = "test_assets";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
+    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
     InitAssets();
 }
 
@@ -54,8 +54,8 @@ struct PictureCase {
 TEST(Pictures, EveryBitmapHasItsSizeAndIs24Bit)
 {
     const PictureCase cases[] = {
-        {kNumberImage, 158, 24},  {kScoreBoardImage, 137, 345}, {kSheetImage, 192, 512},
-        {kLogoImage, 138, 88},    {kEditorSheetImage, 192, 224},
+        {kNumberImage, 158, 24}, {kScoreBoardImage, 137, 345},  {kSheetImage, 192, 512},
+        {kLogoImage, 138, 88},   {kEditorSheetImage, 192, 224},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -190,8 +190,10 @@ void ExpectSprite(const QImage& sheet, const std::string& what, int w, int h, in
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const QRgb img = sheet.pixel(sx + x, sy + y), mask = sheet.pixel(mx + x, my + y);
-            if (!IsBlack(mask) && !IsWhite(mask)) ++wrong;
-            else if (IsBlack(mask) == IsBlack(img)) ++wrong;  // opaque needs colour, clear needs black
+            if (!IsBlack(mask) && !IsWhite(mask))
+                ++wrong;
+            else if (IsBlack(mask) == IsBlack(img))
+                ++wrong;  // opaque needs colour, clear needs black
             opaque += IsBlack(mask) ? 1 : 0;
         }
     EXPECT_EQ(wrong, 0);
@@ -213,8 +215,8 @@ TEST_F(BasicDat, EverySpriteItNamesFitsTheBuiltInSheetWithAMatchingMask)
     for (int i = 0; i <= kBallTypeMax; ++i)
         for (int f = 0; f < 2; ++f) {
             const SpriteDef& d = m.BallTypes[i];
-            ExpectSprite(sheet, "ball " + std::to_string(i) + " frame " + std::to_string(f), d.Width, d.Height,
-                         d.SrcX[f], d.SrcY[f], d.MaskX[f], d.MaskY[f]);
+            ExpectSprite(sheet, "ball " + std::to_string(i) + " frame " + std::to_string(f), d.Width,
+                         d.Height, d.SrcX[f], d.SrcY[f], d.MaskX[f], d.MaskY[f]);
         }
     for (int i = 0; i <= kBarTypeMax; ++i)
         for (int f = 0; f < 2; ++f) {
@@ -295,7 +297,10 @@ TEST_F(BasicDat, StagesKeepInsideTheWallsWithoutOverlaps)
         m.CurScreen = static_cast<int16_t>(s);
         std::string error;
         int drawn = 0;
-        ASSERT_EQ(LoadScreenBlocks(m, kBasicDat, [&](int16_t) { ++drawn; }, &error), kStageLoaded) << error;
+        ASSERT_EQ(LoadScreenBlocks(
+                      m, kBasicDat, [&](int16_t) { ++drawn; }, &error),
+                  kStageLoaded)
+            << error;
         ASSERT_GT(m.BlockCount, 0);
         EXPECT_EQ(drawn, m.BlockCount);
         std::set<std::pair<int, int>> used;

@@ -6,7 +6,7 @@
 namespace qx {
 
 // Face: IPAPGothic (proportional gothic with Japanese and star glyphs), else IPAGothic.
-// Sizes are points at 96 dpi, whatever the screen's dpi.
+// Sizes are points at 96 dpi, whatever the screen's dpi. Needs a QGuiApplication.
 class QtTextPainter : public TextPainter {
 public:
     void DrawText(Surface& target, float sizePt, uint32_t rgb, int left, int top, int right, int bottom,

@@ -223,10 +223,15 @@ TEST(ClsDialog, FileNameListsDatFilesOfAnyCaseAndReturnsTheFullPath)
         auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(edit, nullptr);
         edit->setText("missing.dat");
+        // A missing file is refused by the dialog itself, which may say so in a box.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->close();
+        });
+        closer.start(20);
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::qWait(50);
-        // A missing file is refused by the dialog itself (it may say so in a box).
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->close();
+        closer.stop();
         stayedOpenForMissing = fd->isVisible();
         edit->setText("B.DAT");
         QTest::keyClick(edit, Qt::Key_Return);

@@ -69,6 +69,14 @@ struct PlayWorld {
         V().MouseCaptured = 0;
         G.ToggleMouseCapture();
     }
+    // Gives the blank sheet distinct pixels so that tiles, blocks and sprites show.
+    void PatternSheet()
+    {
+        Surface& pic = W->Surf.pic;
+        for (int y = 0; y < pic.Height(); ++y)
+            for (int x = 0; x < pic.Width(); ++x)
+                pic.Bits()[y * pic.Width() + x] = static_cast<uint32_t>((x * 7 + y * 13) * 0x010203) & 0xFFFFFFu;
+    }
     GameVars& V() { return W->Vars; }
     StageModel& M() { return W->Model; }
     // Removes every block so ball tests see only what they place.

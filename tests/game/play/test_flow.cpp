@@ -1,0 +1,338 @@
+// Start-up, the state table of the field click, the frame loop, misses, clears and the
+// clear record.
+
+#include "PlayWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace qx::test {
+namespace {
+
+std::string Ini(PlayWorld& p, const std::string& section, const std::string& key)
+{
+    return ReadProfileString(section, key, "<none>", p.W->Set.IniFile);
+}
+
+bool Drew(const PlayWorld& p, std::string_view text)
+{
+    for (const auto& l : p.Text.Lines)
+        if (l.Text == text) return true;
+    return false;
+}
+
+TEST(PlayStartUp, WritesSettingsAndShowsTheTitle)
+{
+    PlayWorld p(PlayData("play.dat"), 4);
+    p.Start();
+    EXPECT_EQ(p.W->Set.StartMark, "FUFUFU");
+    EXPECT_EQ(p.W->Set.SaveEnabled, -1);
+    EXPECT_EQ(p.W->Set.Speed, 4);
+    EXPECT_EQ(Ini(p, "Setting", "File"), PlayData("play.dat"));
+    EXPECT_EQ(Ini(p, "Setting", "Speed"), "4");
+    EXPECT_EQ(p.M().StageName, "PlayFixture");
+    EXPECT_EQ(p.V().GameState, Title);
+    EXPECT_TRUE(Drew(p, "Click Screen!!"));
+    EXPECT_FALSE(p.Host.Clip().has_value());  // the pointer is free at the title
+    EXPECT_TRUE(p.Host.Messages.empty());
+    EXPECT_EQ(p.W->DigitWidth, kDigitWidths);
+}
+
+TEST(PlayStartUp, RejectedStageFileIsShownOnceAndTheGameRunsOn)
+{
+    PlayWorld p(PlayData("bad.dat"));
+    p.Start();
+    ASSERT_EQ(p.Host.Messages.size(), 1u);
+    EXPECT_NE(p.Host.Messages[0].Text.find("bad.dat"), std::string::npos) << p.Host.Messages[0].Text;
+    EXPECT_EQ(p.V().GameState, Title);
+    // An empty model plays as one empty stage: cleared in the first frame.
+    p.G.AREA_Click();
+    EXPECT_EQ(p.V().GameState, AllCleared);
+    EXPECT_EQ(p.Host.Messages.size(), 1u);
+}
+
+TEST(PlayStartUp, RejectedBlockListShowsItsMessageOnceAndPlaysEmpty)
+{
+    PlayWorld p(PlayData("badstage.dat"));
+    p.Start();
+    EXPECT_TRUE(p.Host.Messages.empty());
+    p.G.AREA_Click();
+    ASSERT_EQ(p.Host.Messages.size(), 1u);
+    EXPECT_NE(p.Host.Messages[0].Text.find("badstage.dat"), std::string::npos) << p.Host.Messages[0].Text;
+    EXPECT_EQ(p.M().BlockCount, 0);
+    EXPECT_EQ(p.V().GameState, AllCleared);
+    p.G.AREA_Click();  // title
+    p.G.AREA_Click();  // the same stage again: no second message
+    EXPECT_EQ(p.V().GameState, AllCleared);
+    EXPECT_EQ(p.Host.Messages.size(), 1u);
+}
+
+TEST(PlayStartUp, NegativeScreenCountEndsAfterStage0)
+{
+    PlayWorld p(PlayData("negscreen.dat"));
+    p.Start();
+    ASSERT_LT(p.M().ScreenCount, 0);
+    p.G.AREA_Click();
+    EXPECT_EQ(p.V().GameState, AllCleared);
+    EXPECT_EQ(p.M().CurScreen, 0);
+}
+
+TEST(PlayFlow, TitleClickStartsCapturedAndAClickPausesUntilTheNextOne)
+{
+    PlayWorld p;
+    p.Start();
+    std::vector<std::pair<int64_t, int64_t>> log;  // (sleeps, waits) per dispatch
+    p.Host.OnFrame = [&](int64_t) { log.emplace_back(p.Host.Sleeps, p.Host.Waits); };
+    p.Host.At(3, {InputEvent::Click});
+    p.Host.At(4, {InputEvent::Move, 100, 100});  // ignored while paused
+    p.Host.At(6, {InputEvent::Click});
+    p.Host.MaxFrames = 8;
+    p.G.AREA_Click();
+    EXPECT_EQ(p.Host.StageDialogs, 0);
+    EXPECT_EQ(p.M().CurScreen, 0);
+    EXPECT_EQ(p.V().BlocksToBreak, 3);
+    EXPECT_EQ(p.V().GameState, Playing);  // ended by the frame limit (closing)
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_EQ(log[2].first, 3);  // three frames before the pause
+    EXPECT_EQ(log[5].first, 3);  // none while paused
+    EXPECT_EQ(log[5].second, 3);
+    EXPECT_EQ(log[7].first, 5);
+    // Resuming warped the pointer back to where it was when paused.
+    EXPECT_NE(p.V().MouseX, 100);
+    EXPECT_NE(p.Host.Captions.end(), std::find(p.Host.Captions.begin(), p.Host.Captions.end(), "Quarrix[待機中]"));
+    EXPECT_EQ(p.Host.Captions.back(), "Quarrix");
+}
+
+TEST(PlayFlow, PausedGameWithNothingLeftToWaitForEnds)
+{
+    PlayWorld p;
+    p.Start();
+    p.Host.At(2, {InputEvent::Click});
+    p.G.AREA_Click();  // would wait forever for a click that never comes
+    EXPECT_TRUE(p.Host.Closing());
+    EXPECT_EQ(p.V().MouseCaptured, 0);
+}
+
+TEST(PlayFlow, ClosingEndsNestedLoopsAndReleasesThePointer)
+{
+    PlayWorld p;
+    p.Serve();
+    // Item 8 ends frame 1 in a miss; the click in that dispatch serves again inside the
+    // running loop; closing in the nested loop ends both.
+    p.V().MouseX = 100;
+    p.V().MouseY = 400;
+    p.V().ItemFalling = -1;
+    p.V().ItemType = 8;
+    p.V().ItemX = 100;
+    p.V().ItemY = 390;
+    p.Host.At(1, {InputEvent::Click});
+    p.Host.At(4, {InputEvent::CloseWindow});
+    p.G.RunGameLoop();
+    EXPECT_TRUE(p.Host.Closing());
+    EXPECT_EQ(p.Host.Frame(), 4);
+    EXPECT_EQ(p.V().Lives, 2);
+    EXPECT_EQ(p.V().GameState, Playing);
+    EXPECT_EQ(p.V().MouseCaptured, 0);
+    EXPECT_FALSE(p.Host.Clip().has_value());
+}
+
+TEST(PlayFlow, FrameDelayNeverNegative)
+{
+    struct Row {
+        int16_t speed, level;
+        int ms;
+    };
+    PlayWorld p;
+    for (Row r : {Row{2, 0, 36}, Row{2, 10, 6}, Row{0, 10, 0}, Row{-11, 0, 0}, Row{-20, 5, 0}, Row{32767, 0, 32767}}) {
+        p.W->Set.Speed = r.speed;
+        p.V().SpeedLevel = r.level;
+        EXPECT_EQ(p.G.FrameDelay(), r.ms) << r.speed << "," << r.level;
+    }
+}
+
+TEST(PlayFlow, NegativeSpeedSleepsZeroInTheLoop)
+{
+    PlayWorld p(PlayData("play.dat"), -20);
+    p.Start();
+    p.Host.MaxFrames = 3;
+    p.G.AREA_Click();
+    EXPECT_EQ(p.Host.Sleeps, 3);
+    EXPECT_EQ(p.Host.SleptMs, 0);
+}
+
+TEST(PlayFlow, MissWithBallsLeftAndGameOver)
+{
+    struct Row {
+        int16_t livesBefore;
+        int16_t state;
+        const char* line;
+    };
+    for (Row r : {Row{2, Missed, "Miss!!"}, Row{1, GameOver, "GameOver"}}) {
+        PlayWorld p;
+        p.Serve();
+        p.V().Lives = r.livesBefore;
+        p.V().LastBall = -1;
+        p.G.ShowMiss();
+        EXPECT_EQ(p.V().Lives, r.livesBefore - 1);
+        EXPECT_EQ(p.V().GameState, r.state);
+        EXPECT_TRUE(Drew(p, r.line));
+    }
+}
+
+TEST(PlayFlow, MissSnapshotHasNoSpritesAndTheClickServesAgain)
+{
+    PlayWorld p;
+    p.PatternSheet();
+    p.Serve();
+    p.SetBall(0, 300, 437, 0, 3);  // falls out in this frame
+    p.G.Tick();
+    ASSERT_EQ(p.V().LastBall, -1);
+    const Rect bar{static_cast<int>(p.V().BarX), static_cast<int>(p.V().BarY), 48, 16};
+    auto differs = [&](const Surface& s) {
+        int n = 0;
+        for (int y = bar.Y; y < bar.Y + bar.H; ++y)
+            for (int x = bar.X; x < bar.X + bar.W; ++x) n += s.Pixel(x, y) != p.W->Surf.svPic[0].Pixel(x, y);
+        return n;
+    };
+    ASSERT_GT(differs(p.W->Surf.AREA), 0);  // the bar is on the field
+    p.G.ShowMiss();
+    EXPECT_EQ(differs(p.W->Surf.svPic[1]), 0);  // but not in the snapshot
+    EXPECT_EQ(p.V().GameState, Missed);
+
+    p.Host.MaxFrames = p.Host.Frame() + 1;
+    p.G.AREA_Click();
+    EXPECT_EQ(p.V().Lives, 2);
+    EXPECT_EQ(p.V().LastBall, 0);
+    EXPECT_EQ(p.V().BarType, 1);
+    EXPECT_EQ(p.V().BlocksToBreak, 3);
+}
+
+TEST(PlayFlow, LastBlockAndLastBallInOneFrameEndInAMiss)
+{
+    PlayWorld p;
+    p.Serve();
+    p.M().CurScreen = 1;  // not the last stage; record 0
+    p.ClearBlocks();
+    p.AddBlock(12, 27, 0);  // 192..208 x 432..448
+    p.V().BlocksToBreak = 1;
+    p.SetBall(0, 200, 436, 0, 3, 2);  // a piercing ball breaks it and falls out
+    p.W->Rng.Script({0.0});
+    p.G.RunGameLoop();
+    EXPECT_EQ(p.V().BrokenCount, 1);
+    EXPECT_EQ(p.V().GameState, Missed);
+    EXPECT_EQ(p.V().Lives, 2);
+    EXPECT_TRUE(Drew(p, "Nice Clear"));  // drawn first, then overdrawn by the miss
+    EXPECT_EQ(p.W->Set.ClearRecord, 1);
+    EXPECT_EQ(Ini(p, "CLEAR", "PlayFixture"), "1");
+    // The next serve's first frame finds every block gone.
+    p.G.AREA_Click();
+    EXPECT_EQ(p.V().GameState, ScreenCleared);
+    // And the click after that starts stage 2 with the same score and lives.
+    p.V().Score = 77;
+    p.Host.At(p.Host.Frame() + 1, {InputEvent::CloseWindow});
+    p.G.AREA_Click();
+    EXPECT_EQ(p.M().CurScreen, 2);
+    EXPECT_EQ(p.V().Score, 77);
+    EXPECT_EQ(p.V().Lives, 2);
+}
+
+TEST(PlayFlow, ClearOutcomeAndRecord)
+{
+    struct Row {
+        const char* name;
+        int16_t screen, recordBefore;
+        int16_t state;
+        int16_t recordAfter;
+        const char* saved;
+    };
+    // The fixture's stages are 0..2.
+    const Row rows[] = {
+        {"stage0_never_saves", 0, 0, ScreenCleared, 0, "<none>"},
+        {"stage1_raises", 1, 0, ScreenCleared, 1, "1"},
+        {"last_stage_all_clear", 2, 1, AllCleared, 2, "2"},
+        {"at_or_below_record_nothing", 1, 2, ScreenCleared, 2, "<none>"},
+        {"past_the_list_ends_the_set", 7, 0, AllCleared, 7, "7"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PlayWorld p;
+        p.Start();
+        p.M().CurScreen = r.screen;
+        p.W->Set.ClearRecord = r.recordBefore;
+        p.G.ShowStageClear();
+        EXPECT_EQ(p.V().GameState, r.state);
+        EXPECT_EQ(p.W->Set.ClearRecord, r.recordAfter);
+        EXPECT_EQ(Ini(p, "CLEAR", "PlayFixture"), r.saved);
+        EXPECT_TRUE(Drew(p, r.state == AllCleared ? "VERY GOOD!!!" : "Next Stage"));
+    }
+}
+
+TEST(PlayFlow, StageSelectionOnlyWithARecord)
+{
+    for (int16_t record : {0, 2}) {
+        SCOPED_TRACE(record);
+        PlayWorld p;
+        WriteProfileString("CLEAR", "PlayFixture", std::to_string(record),
+                           WithBackslash(p.Folder.Path()) + "Quarx.ini");
+        p.Start();
+        p.Host.OnStageDialog = [&] { p.M().CurScreen = 2; };  // the empty last stage
+        p.Host.MaxFrames = 5;
+        p.G.AREA_Click();
+        EXPECT_EQ(p.Host.StageDialogs, record > 0 ? 1 : 0);
+        EXPECT_EQ(p.M().CurScreen, record > 0 ? 2 : 0);
+        if (record > 0) {
+            EXPECT_EQ(p.V().GameState, AllCleared);
+        }
+    }
+}
+
+TEST(PlayFlow, GameOverAndAllClearedReturnToTheTitle)
+{
+    for (int16_t state : {GameOver, AllCleared}) {
+        PlayWorld p;
+        p.PatternSheet();
+        p.Serve();
+        p.V().Score = 500;
+        p.V().GameState = state;
+        p.Text.Lines.clear();
+        p.G.AREA_Click();
+        EXPECT_EQ(p.V().GameState, Title);
+        EXPECT_EQ(p.V().Score, 0);
+        EXPECT_EQ(p.V().Lives, 3);
+        EXPECT_TRUE(Drew(p, "Presents by Velund"));
+        // The field shows the bare background.
+        for (int x : {20, 240})  // border and floor, the blocks of stage 1 gone
+            for (int y : {20, 80, 300}) EXPECT_EQ(p.W->Surf.AREA.Pixel(x, y), p.W->Surf.svPic[0].Pixel(x, y));
+        EXPECT_NE(p.W->Surf.AREA.Pixel(20, 20), p.W->Surf.AREA.Pixel(240, 300));
+        EXPECT_TRUE(p.Host.Clip().has_value());  // still captured after a game
+    }
+}
+
+TEST(PlayFlow, ConfigOpensOnlyFromTheConfigLabel)
+{
+    struct Row {
+        float x, y;
+        bool opens;
+    };
+    PlayWorld p;
+    p.Start();
+    int opened = 0;
+    for (Row r : {Row{30, 272, true}, Row{130, 296, true}, Row{80, 284, true}, Row{29.5f, 280, false},
+                  Row{130.5f, 280, false}, Row{80, 271.5f, false}, Row{80, 296.5f, false}}) {
+        p.G.ScoreBord_MouseDown(1, 0, r.x, r.y);
+        opened += r.opens ? 1 : 0;
+        EXPECT_EQ(p.Host.ConfigDialogs, opened) << r.x << "," << r.y;
+    }
+}
+
+TEST(PlayFlow, ScoreBoardIsRedrawnEveryFrame)
+{
+    PlayWorld p;
+    p.Serve();
+    int64_t before = p.Host.Board.Refreshes;
+    for (int i = 0; i < 5; ++i) p.G.Tick();
+    EXPECT_EQ(p.Host.Board.Refreshes, before + 5);
+    EXPECT_EQ(p.Host.Area.OutOfBounds + p.Host.Board.OutOfBounds, 0);
+}
+
+}  // namespace
+}  // namespace qx::test
