@@ -48,7 +48,8 @@ struct SaveSetup {
         for (int s = 0; s <= kScreenMax; ++s) {
             o << "[Stage " << s << "]\r\nCount=840\r\n";
             for (int i = 1; i <= kBlockMax; ++i) {
-                BlockCell b{16.0f * ((i - 1) % 30), 16.0f * ((i - 1) / 30), static_cast<int16_t>((i + s) % 100), 1};
+                BlockCell b{16.0f * ((i - 1) % 30), 16.0f * ((i - 1) / 30),
+                            static_cast<int16_t>((i + s) % 100), 1};
                 std::snprintf(key, sizeof key, "%03d", i);
                 o << key << "=" << FormatBlockRow(b) << "\r\n";
             }
@@ -86,7 +87,8 @@ void BM_SaveStage_Batch(benchmark::State& state)
     for (auto _ : state) {
         s.ChangeEveryBlock();
         std::string error;
-        if (!WriteProfileStrings(s.path, StageScreenWrites(*s.model), &error)) state.SkipWithError(error.c_str());
+        if (!WriteProfileStrings(s.path, StageScreenWrites(*s.model), &error))
+            state.SkipWithError(error.c_str());
     }
     state.counters["keys"] = kBlockMax + 3;
 }
@@ -104,7 +106,8 @@ void BM_SampleKeys_PerKeyWrite(benchmark::State& state)
         // writes[0] is "Count"; the block rows are writes[1..840].
         for (size_t k = 0; k < kSample; ++k) {
             const ProfileWrite& w = writes[1 + k * (kBlockMax / kSample)];
-            if (WriteProfileString(w.Section, w.Key, w.Value, s.path) == 0) state.SkipWithError("a write failed");
+            if (WriteProfileString(w.Section, w.Key, w.Value, s.path) == 0)
+                state.SkipWithError("a write failed");
         }
     }
     state.counters["keys"] = kSample;

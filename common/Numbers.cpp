@@ -18,9 +18,12 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 int DigitValue(char c, int radix)
 {
     int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
     return d < radix ? d : -1;
 }
 
@@ -40,8 +43,9 @@ double ReadRadix(const std::string& s, size_t pos, int radix)
     }
     if (!any) return 0;
     const bool longSuffix = i < s.size() && s[i] == '&';
-    if (!longSuffix && v <= 0xFFFFu) return static_cast<int16_t>(static_cast<uint16_t>(v));  // KEEP: 16-bit wrap
-    return static_cast<int32_t>(static_cast<uint32_t>(v));  // KEEP: 32-bit wrap
+    if (!longSuffix && v <= 0xFFFFu)
+        return static_cast<int16_t>(static_cast<uint16_t>(v));  // KEEP: 16-bit wrap
+    return static_cast<int32_t>(static_cast<uint32_t>(v));      // KEEP: 32-bit wrap
 }
 
 }  // namespace

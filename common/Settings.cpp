@@ -11,7 +11,8 @@ constexpr const char* kSpeedDefault = "2";
 
 // A hand-edited value outside -32768..32767 (or "1E999") cannot be held: it reads as the
 // key's default, as if it were absent. A text that is no number still reads 0.
-int16_t ReadInt16(std::string_view section, std::string_view key, std::string_view def, const std::string& file)
+int16_t ReadInt16(std::string_view section, std::string_view key, std::string_view def,
+                  const std::string& file)
 {
     int16_t v = 0;
     if (TryCInt16(Val(ReadProfileString(section, key, def, file)), v)) return v;
@@ -39,8 +40,8 @@ void SaveSettings(Settings& s)
     }
     // One atomic write for both keys. A failure (read-only file, missing folder) is silent:
     // the run goes on with the values in memory.
-    (void)WriteProfileStrings(s.IniFile, {{"Setting", "File", s.StageFile},
-                                          {"Setting", "Speed", std::to_string(s.Speed)}});
+    (void)WriteProfileStrings(
+        s.IniFile, {{"Setting", "File", s.StageFile}, {"Setting", "Speed", std::to_string(s.Speed)}});
     s.SaveEnabled = -1;
 }
 

@@ -48,7 +48,7 @@ std::string Where(const std::string& file, std::string_view section, std::string
 // Collects bounds problems. The loaders stop at the first one; the checking forms go on
 // and list every one.
 struct Problems {
-    std::string file;                          // base name, as messages show it
+    std::string file;                         // base name, as messages show it
     std::vector<std::string>* all = nullptr;  // checking: every problem
     std::string first;
     bool any = false;
@@ -124,9 +124,9 @@ public:
     {
         const std::string key = "Info" + std::to_string(index);
         const std::string row = Read(section, key, "");
-        int16_t* fields[kSpriteColumns] = {&d.Width,    &d.Height,   &d.HitWidth, &d.HitHeight,
-                                           &d.SrcX[0],  &d.SrcY[0],  &d.MaskX[0], &d.MaskY[0],
-                                           &d.SrcX[1],  &d.SrcY[1],  &d.MaskX[1], &d.MaskY[1]};
+        int16_t* fields[kSpriteColumns] = {&d.Width,   &d.Height,  &d.HitWidth, &d.HitHeight,
+                                           &d.SrcX[0], &d.SrcY[0], &d.MaskX[0], &d.MaskY[0],
+                                           &d.SrcX[1], &d.SrcY[1], &d.MaskX[1], &d.MaskY[1]};
         for (int c = 1; c <= columns && !p_.Stop(); ++c) Int16Column(row, section, key, c, *fields[c - 1]);
     }
 

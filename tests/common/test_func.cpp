@@ -112,10 +112,9 @@ TEST_F(CheckFileTest, Results)
 
 TEST_F(CheckFileTest, UnreadableFileIs99)
 {
-    if (test::RunningAsRoot()) GTEST_SKIP() << "root reads any file";
     test::WriteBytes(Path("secret"), "x");
     chmod(Path("secret").c_str(), 0);
-    EXPECT_EQ(CheckFile(Path("secret")), 99);
+    EXPECT_TRUE(test::AsOrdinaryUser(Dir, [&] { return CheckFile(Path("secret")) == 99; }));
 }
 
 class ResolvePathTest : public TempDirTest {};

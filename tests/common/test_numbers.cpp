@@ -88,9 +88,9 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour)
         double in;
         double out;
     };
-    const Case cases[] = {{2.5, 2},   {3.5, 4},      {-2.5, -2},   {-3.5, -4},     {0.5, 0},  {1.5, 2},
-                          {-0.5, 0},  {2.4999, 2},   {2.5001, 3},  {-2.5001, -3},  {7, 7},    {1e20, 1e20},
-                          {12.5, 12}, {13.5, 14},    {32766.5, 32766}, {32767.5, 32768}};
+    const Case cases[] = {{2.5, 2},   {3.5, 4},    {-2.5, -2},       {-3.5, -4},      {0.5, 0}, {1.5, 2},
+                          {-0.5, 0},  {2.4999, 2}, {2.5001, 3},      {-2.5001, -3},   {7, 7},   {1e20, 1e20},
+                          {12.5, 12}, {13.5, 14},  {32766.5, 32766}, {32767.5, 32768}};
     for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
     EXPECT_TRUE(std::isinf(RoundHalfEven(kInf)));
 }

@@ -64,7 +64,9 @@ TEST_F(ProfileReadTest, Rules)
         {"runs of breaks", "[S]\r\n\r\n\n\r\rj=2\r\n", "S", "j", "d", "2"},
         {"last ] ends the header", "[Stage] ; see [x]\nk=1\n", "Stage] ; see [x", "k", "d", "1"},
         {"text after ] ignored", "[S] trailing\nk=1\n", "S", "k", "d", "1"},
-        {"[] is the empty name", "[]\nk=1\n", "", "k", "d", "1"},
+        // The nameless first section always exists, so it shadows "[]".
+        {"[] is shadowed by the nameless section", "[]\nk=1\n", "", "k", "d", "d"},
+        {"[] is a header", "[A]\n[]\nj=1\n", "A", "j", "d", "d"},
         {"[ without ] is a key", "[S]\n[T\nk=1\n", "S", "k", "d", "1"},
         {"[ without ] starts no section", "[S]\n[T\nk=1\n", "T", "k", "d", "d"},
         {"first = splits", "[S]\nk=a=b\n", "S", "k", "d", "a=b"},

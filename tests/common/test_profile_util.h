@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -44,6 +46,25 @@ inline std::string Utf16(std::u16string_view text, bool bigEndian)
 inline std::string Fixture(const std::string& name) { return std::string(QX_TEST_DATA) + "/profile/" + name; }
 
 inline bool RunningAsRoot() { return geteuid() == 0; }
+
+// Runs check as an ordinary user: as root in a child process that gives up root (root
+// writes read-only files and folders), else directly. True when check returned true.
+inline bool AsOrdinaryUser(const std::string& ownedPath, const std::function<bool()>& check)
+{
+    if (!RunningAsRoot()) return check();
+    constexpr uid_t kNobody = 65534;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(ownedPath)) {
+        if (lchown(e.path().c_str(), kNobody, kNobody) != 0) return false;
+    }
+    if (chown(ownedPath.c_str(), kNobody, kNobody) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool ok = setgid(kNobody) == 0 && setuid(kNobody) == 0 && check();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // A fresh folder per test, removed afterwards.
 class TempDirTest : public ::testing::Test {

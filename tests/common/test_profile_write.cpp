@@ -197,16 +197,25 @@ TEST_F(ProfileWriteTest, FailuresLeaveTheFileWhole)
     EXPECT_EQ(test::ReadBytes(Path("plain")), "x");
     EXPECT_EQ(EntryCount(), 1u);
 
-    if (test::RunningAsRoot()) GTEST_SKIP() << "root writes read-only files and folders";
+}
+
+TEST_F(ProfileWriteTest, ReadOnlyFileOrFolderRefused)
+{
     const std::string ro = Path("ro.ini");
     test::WriteBytes(ro, "[A]\nk=0\n");
-    chmod(ro.c_str(), 0444);
-    EXPECT_FALSE(WriteProfileStrings(ro, {{"A", "k", "1"}}));
-    chmod(ro.c_str(), 0644);
-    chmod(Dir.c_str(), 0555);
-    EXPECT_FALSE(WriteProfileStrings(ro, {{"A", "k", "1"}}));
-    chmod(Dir.c_str(), 0755);
+    const bool refused = test::AsOrdinaryUser(Dir, [&] {
+        std::string error;
+        chmod(ro.c_str(), 0444);
+        bool ok = !WriteProfileStrings(ro, {{"A", "k", "1"}}, &error) && error.find(ro) != std::string::npos;
+        chmod(ro.c_str(), 0644);
+        chmod(Dir.c_str(), 0555);
+        ok = ok && !WriteProfileStrings(ro, {{"A", "k", "1"}}, &error) && error.find(ro) != std::string::npos;
+        chmod(Dir.c_str(), 0755);
+        return ok;
+    });
+    EXPECT_TRUE(refused);
     EXPECT_EQ(test::ReadBytes(ro), "[A]\nk=0\n");
+    EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(ProfileWriteTest, WriteErrorMidwayLeavesTheFileWhole)

@@ -17,7 +17,8 @@ struct TempFolder {
     TempFolder()
     {
         static int n = 0;
-        path = fs::temp_directory_path() / ("qx-settings-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        path = fs::temp_directory_path() /
+               ("qx-settings-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::create_directories(path);
     }
     ~TempFolder()
@@ -65,15 +66,23 @@ TEST(Settings, SpeedAndClearRecordAreReadAsNumbers)
         int16_t record;
     };
     const Case cases[] = {
-        {"2.5", 2, 2},       {"3.5", 4, 4},        {"7", 7, 7},
-        {"abc", 0, 0},       {"", 0, 0},           {" 1 0", 10, 10},
+        {"2.5", 2, 2},
+        {"3.5", 4, 4},
+        {"7", 7, 7},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {" 1 0", 10, 10},
         {"&HFFFF", -1, -1},
         // A hand-edited value that no 16-bit field holds reads as the key's default.
-        {"40000", 2, 0},     {"-32769", 2, 0},     {"1E999", 2, 0},   {"32767.5", 2, 0},
+        {"40000", 2, 0},
+        {"-32769", 2, 0},
+        {"1E999", 2, 0},
+        {"32767.5", 2, 0},
     };
     for (const Case& c : cases) {
         TempFolder dir;
-        const std::string app = dir.Ini(std::string("[Setting]\nSpeed=") + c.stored + "\n[CLEAR]\nMy Set=" + c.stored + "\n");
+        const std::string app =
+            dir.Ini(std::string("[Setting]\nSpeed=") + c.stored + "\n[CLEAR]\nMy Set=" + c.stored + "\n");
         Settings s;
         LoadSettings(s, app);
         EXPECT_EQ(s.Speed, c.speed) << c.stored;

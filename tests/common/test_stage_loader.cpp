@@ -77,8 +77,10 @@ std::string DumpModel(const StageModel& m)
     };
     tiles("BLTile", m.BLTileCount, m.BLTiles);
     tiles("BGTile", m.BGTileCount, m.BGTiles);
-    for (size_t i = 0; i < m.BallTypes.size(); ++i) o << "BallTypes[" << i << "]=" << Row(m.BallTypes[i]) << '\n';
-    for (size_t i = 0; i < m.BarTypes.size(); ++i) o << "BarTypes[" << i << "]=" << Row(m.BarTypes[i]) << '\n';
+    for (size_t i = 0; i < m.BallTypes.size(); ++i)
+        o << "BallTypes[" << i << "]=" << Row(m.BallTypes[i]) << '\n';
+    for (size_t i = 0; i < m.BarTypes.size(); ++i)
+        o << "BarTypes[" << i << "]=" << Row(m.BarTypes[i]) << '\n';
     o << "BlockTypeCount=" << m.BlockTypeCount << '\n';
     for (size_t i = 0; i < m.BlockTypes.size(); ++i)
         if (static_cast<int>(i) < m.BlockTypeCount || m.BlockTypes[i] != SpriteDef{})
@@ -173,9 +175,10 @@ TEST(StageLoader, CountsBelowOneReadNoRows)
     TempDir dir;
     auto m = std::make_unique<StageModel>();
     m->ScreenNames[0] = "kept";
-    const std::string f =
-        dir.Write("neg.dat", "[Setting]\nName=N\n[Tile]\nBLTileCount=-2\nBLTile0=5,5\n[Block]\nCount=0\n"
-                             "Info0=9,9,9,9,9,9,9,9,9,9,9,9\n[Screen]\nCount=-1\n000=gone\n[kept]\nCount=-3\n001=1,1,1\n");
+    const std::string f = dir.Write(
+        "neg.dat",
+        "[Setting]\nName=N\n[Tile]\nBLTileCount=-2\nBLTile0=5,5\n[Block]\nCount=0\n"
+        "Info0=9,9,9,9,9,9,9,9,9,9,9,9\n[Screen]\nCount=-1\n000=gone\n[kept]\nCount=-3\n001=1,1,1\n");
     ASSERT_EQ(LoadStageFile(*m, f), kStageLoaded);
     EXPECT_EQ(m->BLTileCount, -2);
     EXPECT_EQ(m->BLTiles[0], TilePos{});
@@ -231,12 +234,16 @@ std::vector<HostileCase> HostileCases()
     return {
         {"CountAboveTheTypes", "[Setting]\nName=X\n[Block]\nCount=150\n",
          "BASIC.DAT: [Block] Count = 150 (at most 101 block types)"},
-        {"BorderTiles", "[Tile]\nBLTileCount=22\n", "BASIC.DAT: [Tile] BLTileCount = 22 (at most 21 border tiles)"},
-        {"FloorTiles", "[Tile]\nBGTileCount=1E3\n", "BASIC.DAT: [Tile] BGTileCount = 1E3 (at most 21 floor tiles)"},
+        {"BorderTiles", "[Tile]\nBLTileCount=22\n",
+         "BASIC.DAT: [Tile] BLTileCount = 22 (at most 21 border tiles)"},
+        {"FloorTiles", "[Tile]\nBGTileCount=1E3\n",
+         "BASIC.DAT: [Tile] BGTileCount = 1E3 (at most 21 floor tiles)"},
         {"StageIndex", "[Screen]\nCount=101\n",
          "BASIC.DAT: [Screen] Count = 101 (at most 100: the last stage index, stages 0..100)"},
-        {"HugeNegativeCount", "[Block]\nCount=-40000\n", "BASIC.DAT: [Block] Count = -40000 (outside -32768..32767)"},
-        {"Int16Column", "[Ball]\nInfo0=1,2,40000\n", "BASIC.DAT: [Ball] Info0 column 3 = 40000 (outside -32768..32767)"},
+        {"HugeNegativeCount", "[Block]\nCount=-40000\n",
+         "BASIC.DAT: [Block] Count = -40000 (outside -32768..32767)"},
+        {"Int16Column", "[Ball]\nInfo0=1,2,40000\n",
+         "BASIC.DAT: [Ball] Info0 column 3 = 40000 (outside -32768..32767)"},
         {"HalfRoundsPastInt16", "[Bar]\nInfo5=32767.5\n",
          "BASIC.DAT: [Bar] Info5 column 1 = 32767.5 (outside -32768..32767)"},
         {"HexTooWide", "[Block]\nCount=1\nInfo0=&HFFFFFFFFFF\n",
@@ -258,8 +265,9 @@ std::vector<HostileCase> HostileCases()
         // Files that are strange but within the bounds load safely.
         {"BinaryGarbage", garbage, ""},
         {"InvalidUtf8", "[Setting]\nName=\xff\xfe\x80\x81zz\n[Screen]\nCount=0\n000=\x82\xa0\n", ""},
-        {"MegabyteLine", "[Setting]\nName=" + std::string(1 << 20, 'x') + "\n[Block]\nCount=1\nInfo0=" +
-                             std::string(1 << 20, '7') + "\n",
+        {"MegabyteLine",
+         "[Setting]\nName=" + std::string(1 << 20, 'x') +
+             "\n[Block]\nCount=1\nInfo0=" + std::string(1 << 20, '7') + "\n",
          "BASIC.DAT: [Block] Info0 column 1 = " + std::string(254, '7') + " (outside -32768..32767)"},
     };
 }
@@ -283,7 +291,9 @@ TEST_P(Hostile, RejectedWholeOrLoadedSafely)
         const StageModel loaded = *m;
         m->CurScreen = 0;
         int drawn = 0;
-        EXPECT_EQ(LoadScreenBlocks(*m, path, [&](int16_t) { ++drawn; }, &error), kStageRejected);
+        EXPECT_EQ(LoadScreenBlocks(
+                      *m, path, [&](int16_t) { ++drawn; }, &error),
+                  kStageRejected);
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(m->BlockCount, 0);
         EXPECT_EQ(drawn, 0);
@@ -307,7 +317,9 @@ TEST_P(Hostile, RejectedWholeOrLoadedSafely)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Hostile, testing::ValuesIn(HostileCases()),
-                         [](const testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<HostileCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(StageLoader, OddTextIsReadAsTheProfileRulesSay)
 {
@@ -349,8 +361,9 @@ TEST(StageLoader, FiftyMegabyteFileLoads)
 TEST(StageLoader, CheckingFormsListEveryProblem)
 {
     TempDir dir;
-    const std::string path = dir.Write("BASIC.DAT", Base("[Ball]\nInfo0=40000,1,-40000\n[Screen]\nCount=0\n000=S\n"
-                                                        "[S]\nCount=3\n001=1,1,101\n002=2,2,1\n003=3,3,-5\n"));
+    const std::string path =
+        dir.Write("BASIC.DAT", Base("[Ball]\nInfo0=40000,1,-40000\n[Screen]\nCount=0\n000=S\n"
+                                    "[S]\nCount=3\n001=1,1,101\n002=2,2,1\n003=3,3,-5\n"));
     auto m = std::make_unique<StageModel>();
     std::vector<std::string> problems;
     EXPECT_EQ(CheckStageFile(*m, path, problems), kStageRejected);
@@ -380,7 +393,7 @@ TEST(FormatBlockRow, EditorForm)
         {"type100KeepsThreeDigits", {464, 432, 100, 0}, "029,027,100,"},
         {"halfPixelRoundsToEven", {31.5f, 32.5f, 1, 0}, "002,002,01,"},
         {"divisionTruncatesTowardZero", {-8, -17, 1, 0}, "000,001,01,"},  // -8\16 = 0; -17\16 = -1 -> "-001"
-        {"lastThreeDigitsKept", {16000, 0, 1, 0}, "000,000,01,"},          // 1000 -> "1000" -> "000"
+        {"lastThreeDigitsKept", {16000, 0, 1, 0}, "000,000,01,"},         // 1000 -> "1000" -> "000"
     };
     for (const Case& c : cases) EXPECT_EQ(FormatBlockRow(c.cell), c.row) << c.name;
 }
@@ -399,8 +412,8 @@ TEST(StageScreenWrites, SaveListsTheStageAndReadsBack)
     m->Blocks[2] = {0, 16, 100, 0};
     const std::vector<ProfileWrite> w = StageScreenWrites(*m, {3});
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"[Screen] 003", "Added"},       {"[Added Too] Count", "2"},   {"[Added Too] 001", "003,012,07,"},
-        {"[Added Too] 002", "000,001,100,"}, {"[Screen] Count", "4"}, {"[Screen] 004", "Added Too"},
+        {"[Screen] 003", "Added"},           {"[Added Too] Count", "2"}, {"[Added Too] 001", "003,012,07,"},
+        {"[Added Too] 002", "000,001,100,"}, {"[Screen] Count", "4"},    {"[Screen] 004", "Added Too"},
     };
     ASSERT_EQ(w.size(), expected.size());
     for (size_t i = 0; i < w.size(); ++i) {
@@ -429,7 +442,8 @@ TEST(StageScreenWrites, ShorterSaveLeavesOldRowsInertInTheFile)
     auto m = std::make_unique<StageModel>();
     m->ScreenNames[0] = "S";
     m->BlockCount = 50;
-    for (int i = 1; i <= 50; ++i) m->Blocks[static_cast<size_t>(i)] = {16.0f * (i % 30), 16.0f * (i / 30), 1, 1};
+    for (int i = 1; i <= 50; ++i)
+        m->Blocks[static_cast<size_t>(i)] = {16.0f * (i % 30), 16.0f * (i / 30), 1, 1};
     const std::string path = dir.Write("s.dat", "[Setting]\nName=N\n[Block]\nCount=2\n");
     ASSERT_TRUE(WriteProfileStrings(path, StageScreenWrites(*m)));
     m->BlockCount = 40;

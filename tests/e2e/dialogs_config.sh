@@ -17,14 +17,14 @@ printf '[Setting]\nName=Second Set\nImageFile=*NoData*\n[Screen]\nCount=0\n000=S
 printf '[Setting]\r\nFile=%s/BASIC.DAT\r\nSpeed=2\r\n' "$tmp" > "$tmp/Quarx.ini"
 
 "$tmp/Quarx" & pid=$!
-main=$(xdotool search --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
+main=$(xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
 [ -n "$main" ] || fail "the game window did not come up"
 
 # CONFIG label of the score board (board at 496,104; hot spot 30..130 x 272..296).
 dlg=""
 for _ in $(seq 1 100); do
     xdotool mousemove --window "$main" 576 388 click 1
-    dlg=$(xdotool search --onlyvisible --pid "$pid" --name '^CONFIG$' 2>/dev/null | head -n 1)
+    dlg=$(xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' 2>/dev/null | head -n 1)
     [ -n "$dlg" ] && break
     sleep 0.2
 done
@@ -44,12 +44,12 @@ for _ in $(seq 1 100); do
 done
 [ -n "$ok" ] || fail "登録 did not store Speed=3: $(cat "$tmp/Quarx.ini")"
 grep -q "^File=$tmp/BASIC.DAT" "$tmp/Quarx.ini" || fail "File changed: $(cat "$tmp/Quarx.ini")"
-xdotool search --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null || fail "登録 closed the dialog"
+xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null || fail "登録 closed the dialog"
 
 # "閉じる" closes it.
 xdotool mousemove --window "$dlg" 268 220 click 1
 for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null 2>&1 || { echo "dialogs_config: ok"; exit 0; }
+    xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null 2>&1 || { echo "dialogs_config: ok"; exit 0; }
     sleep 0.1
 done
 fail "閉じる did not close the dialog"

@@ -23,7 +23,7 @@ cp "$build/Quarx" "$tmp/" || fail "no game at $build/Quarx"
 printf '[Setting]\nFile=%s/E2E.DAT\nSpeed=2\n[CLEAR]\nE2E ステージ=2\n' "$tmp" > "$tmp/Quarx.ini"
 
 "$tmp/Quarx" & pid=$!
-main=$(xdotool search --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
+main=$(xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
 [ -n "$main" ] || fail "the game window did not come up"
 
 # A click on the field at the title starts a game, which offers the stage list.

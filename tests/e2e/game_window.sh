@@ -118,6 +118,17 @@ else
     echo "measure: CPU while playing: not measured, the ball was lost within 2 s"
 fi
 
+# Hidden from outside and shown again: the window lost activation, so the game is paused
+# and the pointer is free, never trapped in a window that is not in front.
+xdotool windowunmap --sync "$win"
+xdotool windowmap --sync "$win"
+wait_for 10 caption_is "Quarrix[待機中]" || fail "hiding the window did not pause"
+pointer_free || fail "pointer still confined after the window was hidden"
+xdotool windowfocus --sync "$win"
+xdotool key Return
+wait_for 10 caption_is Quarrix || fail "Enter did not resume"
+pointer_confined || fail "pointer not confined after resuming with Enter"
+
 # Keep the bar at the far right: the served ball is lost, three times.
 lost=0
 while [ $lost -lt 3 ]; do
@@ -146,4 +157,20 @@ wait_for 10 sh -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end 
 wait "$pid"; rc=$?
 pid=""
 [ $rc = 0 ] || fail "exit status $rc"
+
+# Esc during play ends the frame loop and the program at once.
+./Quarx & pid=$!
+win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
+[ -n "$win" ] || fail "the game window did not come up a second time"
+xdotool windowfocus --sync "$win"
+wait_for 30 screen_is title || fail "no title at the second start"
+xdotool mousemove $((WX + 8 + 240)) $((WY + 8 + 400)) click 1
+wait_for 30 pointer_in_zone || fail "the second game did not capture the pointer"
+t0=$(now_ms)
+xdotool key Escape
+wait_for 10 sh -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end after Esc in play"
+echo "measure: Esc in play to the end of the program: $(( $(now_ms) - t0 )) ms"
+wait "$pid"; rc=$?
+pid=""
+[ $rc = 0 ] || fail "exit status $rc after Esc in play"
 echo "game_window: ok"

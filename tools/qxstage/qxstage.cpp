@@ -70,7 +70,7 @@ std::string Num(float v)
 
 std::string SpriteRow(const SpriteDef& d, int columns)
 {
-    const int16_t v[12] = {d.Width,    d.Height,   d.HitWidth, d.HitHeight, d.SrcX[0], d.SrcY[0],
+    const int16_t v[12] = {d.Width,    d.Height,   d.HitWidth, d.HitHeight, d.SrcX[0],  d.SrcY[0],
                            d.MaskX[0], d.MaskY[0], d.SrcX[1],  d.SrcY[1],   d.MaskX[1], d.MaskY[1]};
     std::string s;
     for (int i = 0; i < columns; ++i) s += (i ? "," : "") + std::to_string(v[i]);
@@ -87,9 +87,12 @@ std::string CurrentFolder()
 const char* CheckFileText(int16_t r)
 {
     switch (r) {
-    case 1: return "an empty file";
-    case 10: return "not found";
-    default: return "cannot be read";
+        case 1:
+            return "an empty file";
+        case 10:
+            return "not found";
+        default:
+            return "cannot be read";
     }
 }
 
@@ -115,7 +118,8 @@ void CheckSheet(const StageModel& m, const std::string& path, const std::string&
     }
     std::string msg = where + " (" + CheckFileText(cwd) + " from the current folder " + CurrentFolder();
     if (besideResult == 0)
-        msg += "; found beside the stage file as " + beside + ", where the editor looks but the game does not)";
+        msg +=
+            "; found beside the stage file as " + beside + ", where the editor looks but the game does not)";
     else if (!beside.empty())
         msg += std::string("; beside the stage file: ") + CheckFileText(besideResult) + ")";
     else
@@ -143,23 +147,25 @@ void CheckBlocks(const StageModel& m, const std::string& path, const std::string
         const std::string key = Key3(i);
         const std::string text = ReadProfileString(name, key, kAbsent, path);
         if (text == kAbsent) {
-            out.push_back(file + ": [" + name + "] " + key + " is missing (reads as a type-0 block at (0, 0))");
+            out.push_back(file + ": [" + name + "] " + key +
+                          " is missing (reads as a type-0 block at (0, 0))");
             continue;
         }
         const std::string where = file + ": [" + name + "] " + key + " = " + text;
         if (b.Type < 0) continue;  // an unusable type: reported by the loader
         const float col = b.X / kCell, row = b.Y / kCell;
-        if (col < 0 || col > kColumns - 1) out.push_back(where + " (column " + Num(col) + " is outside 0..29)");
+        if (col < 0 || col > kColumns - 1)
+            out.push_back(where + " (column " + Num(col) + " is outside 0..29)");
         if (row < 0 || row > kRows - 1) out.push_back(where + " (row " + Num(row) + " is outside 0..27)");
         const SpriteDef& t = m.BlockTypes[static_cast<size_t>(b.Type)];
         if (b.Type >= m.BlockTypeCount)
-            out.push_back(where + " (type " + std::to_string(b.Type) + " is at or above [Block] Count = " +
-                          std::to_string(m.BlockTypeCount) + ")");
+            out.push_back(where + " (type " + std::to_string(b.Type) +
+                          " is at or above [Block] Count = " + std::to_string(m.BlockTypeCount) + ")");
         const float w = t.Width > 0 ? t.Width : kCell, h = t.Height > 0 ? t.Height : kCell;
         if (col >= 0 && col <= kColumns - 1 && row >= 0 && row <= kRows - 1 &&
             (b.X + w > kFieldWidth || b.Y + h > kFieldHeight))
-            out.push_back(where + " (a " + Num(w) + "x" + Num(h) + " block at (" + Num(b.X) + ", " + Num(b.Y) +
-                          ") reaches past the 480x440 field)");
+            out.push_back(where + " (a " + Num(w) + "x" + Num(h) + " block at (" + Num(b.X) + ", " +
+                          Num(b.Y) + ") reaches past the 480x440 field)");
         boxes.push_back({i, b.X, b.Y, w, h});
     }
     // Sorted by x, a block can only overlap the ones that start before its right edge.
@@ -168,7 +174,8 @@ void CheckBlocks(const StageModel& m, const std::string& path, const std::string
     for (size_t a = 0; a < boxes.size(); ++a)
         for (size_t b = a + 1; b < boxes.size() && boxes[b].x < boxes[a].x + boxes[a].w; ++b)
             if (boxes[b].y < boxes[a].y + boxes[a].h && boxes[a].y < boxes[b].y + boxes[b].h)
-                pairs.emplace_back(std::min(boxes[a].index, boxes[b].index), std::max(boxes[a].index, boxes[b].index));
+                pairs.emplace_back(std::min(boxes[a].index, boxes[b].index),
+                                   std::max(boxes[a].index, boxes[b].index));
     std::sort(pairs.begin(), pairs.end());
     for (const auto& [first, second] : pairs)
         out.push_back(file + ": [" + name + "] " + Key3(second) + " overlaps " + Key3(first));
@@ -199,7 +206,8 @@ int Check(const std::string& path)
             continue;
         }
         if (ReadProfileString(name, "Count", kAbsent, path) == kAbsent) {
-            out.push_back(listed + " = " + name + " (no section [" + name + "] with a Count: the stage plays empty)");
+            out.push_back(listed + " = " + name + " (no section [" + name +
+                          "] with a Count: the stage plays empty)");
             continue;
         }
         m->CurScreen = static_cast<int16_t>(s);
@@ -225,7 +233,8 @@ int Dump(const std::string& path)
     o << "ImageFile: " << m->ImageFile << '\n';
     o << "Items (Width,Height,HitWidth,HitHeight,SrcX,SrcY,MaskX,MaskY,Weight), weight sum "
       << m->ItemWeightSum << ":\n";
-    for (int i = 0; i < kItemRowsLoaded; ++i) o << "  Info" << i << " = " << SpriteRow(m->ItemTypes[i], 9) << '\n';
+    for (int i = 0; i < kItemRowsLoaded; ++i)
+        o << "  Info" << i << " = " << SpriteRow(m->ItemTypes[i], 9) << '\n';
     auto tiles = [&](const char* what, int count, const auto& list) {
         o << what << "Count: " << count << '\n';
         for (int i = 0; i < count && i <= kTileMax; ++i)
@@ -235,9 +244,11 @@ int Dump(const std::string& path)
     tiles("BLTile", m->BLTileCount, m->BLTiles);
     tiles("BGTile", m->BGTileCount, m->BGTiles);
     o << "Balls (12 columns):\n";
-    for (int i = 0; i <= kBallTypeMax; ++i) o << "  Info" << i << " = " << SpriteRow(m->BallTypes[i], 12) << '\n';
+    for (int i = 0; i <= kBallTypeMax; ++i)
+        o << "  Info" << i << " = " << SpriteRow(m->BallTypes[i], 12) << '\n';
     o << "Bars (12 columns):\n";
-    for (int i = 0; i <= kBarTypeMax; ++i) o << "  Info" << i << " = " << SpriteRow(m->BarTypes[i], 12) << '\n';
+    for (int i = 0; i <= kBarTypeMax; ++i)
+        o << "  Info" << i << " = " << SpriteRow(m->BarTypes[i], 12) << '\n';
     o << "Block types: " << m->BlockTypeCount << " (columns 9..11: Points, Hits, NextType)\n";
     for (int i = 0; i < m->BlockTypeCount && i <= kBlockTypeMax; ++i)
         o << "  Info" << i << " = " << SpriteRow(m->BlockTypes[static_cast<size_t>(i)], 12) << '\n';
@@ -255,8 +266,8 @@ int Dump(const std::string& path)
         o << "  " << Key3(s) << " [" << name << "]: " << m->BlockCount << " blocks\n";
         for (int i = 1; i <= m->BlockCount && i <= kBlockMax; ++i) {
             const BlockCell& b = m->Blocks[static_cast<size_t>(i)];
-            o << "    " << Key3(i) << " at (" << Num(b.X) << ", " << Num(b.Y) << ") type " << b.Type << " hits "
-              << b.Hits << '\n';
+            o << "    " << Key3(i) << " at (" << Num(b.X) << ", " << Num(b.Y) << ") type " << b.Type
+              << " hits " << b.Hits << '\n';
         }
     }
     return status;

@@ -181,10 +181,16 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     case QEvent::Expose:
-        // The pointer grab needs a viewable window; a grab wanted before the window was
-        // mapped (or while it was minimised) is taken now.
-        if (!closing_ && windowHandle()->isExposed()) {
+        // The X server ends the grab when the window is unmapped (minimised, hidden from
+        // outside); a grab wanted meanwhile, or before the window was first mapped, is
+        // taken once it is viewable again.
+        if (closing_) {
+            return false;
+        }
+        if (windowHandle()->isExposed()) {
             clip_.Retry();
+        } else {
+            clip_.Suspend();
         }
         return false;
     default:

@@ -159,12 +159,15 @@ TEST_F(ConfigDialogTest, ScrollBarShowsEveryChangeAndStoresNothing)
     EXPECT_EQ(dlg.SSpeed()->value(), 6);
     EXPECT_EQ(dlg.DSP(0)->text(), QStringLiteral("6"));
 
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     QStringList seen;
     QObject::connect(dlg.SSpeed(), &QScrollBar::valueChanged, [&](int) { seen << dlg.DSP(0)->text(); });
-    QTest::keyClick(dlg.SSpeed(), Qt::Key_Left);
-    QTest::keyClick(dlg.SSpeed(), Qt::Key_Left);
-    dlg.SSpeed()->setValue(0);
-    QTest::keyClick(dlg.SSpeed(), Qt::Key_Right);
+    const QPoint leftArrow(4, 8), rightArrow(dlg.SSpeed()->width() - 5, 8);
+    QTest::mouseClick(dlg.SSpeed(), Qt::LeftButton, {}, leftArrow);
+    QTest::mouseClick(dlg.SSpeed(), Qt::LeftButton, {}, leftArrow);
+    dlg.SSpeed()->setValue(0);  // a drag of the thumb to the end
+    QTest::mouseClick(dlg.SSpeed(), Qt::LeftButton, {}, rightArrow);
     EXPECT_EQ(seen, (QStringList{"5", "4", "0", "1"}));
     EXPECT_EQ(w->Set.Speed, 9);
 }

@@ -1,0 +1,92 @@
+#!/bin/bash
+# Opens a copy of BASIC.DAT in build/QxTools through the open-file dialog, paints and removes
+# blocks with the mouse, saves, adds a screen and saves it, and checks the file each time.
+# Screenshots of the editor and of the dialog are left in OUT_DIR for a look.
+# Usage: editor_e2e.sh BUILD_DIR OUT_DIR   (DISPLAY set, e.g. by scripts/with-xvfb.sh)
+set -euo pipefail
+build=$1
+out=$2
+mkdir -p "$out"
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "editor_e2e: $*" >&2; exit 1; }
+# wait_for DESCRIPTION COMMAND...: polls the command for up to 20 s.
+wait_for() {
+    local what=$1; shift
+    for _ in $(seq 1 200); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for $what"
+}
+window_named() { xdotool search --onlyvisible --name "$1" | head -n 1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+file_has() { grep -q -- "$2" "$1"; }
+# click WINDOW X Y [BUTTON]: a move, then a press and release, at a point of the window.
+click() {
+    xdotool mousemove --window "$1" "$2" "$3"
+    xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
+    xdotool click "${4:-1}"
+}
+
+stage="$work/basic.dat"
+cp "$build/BASIC.DAT" "$stage"
+
+"$build/QxTools" &
+pid=$!
+wait_for "the editor window" has_window '^Quarrix$'
+win=$(window_named '^Quarrix$')
+xdotool windowmove --sync "$win" 0 0
+
+# "読込": the open-file dialog; the path is typed into its file-name field.
+click "$win" 528 332
+wait_for "the open-file dialog" has_window 'ファイルを開く'
+dlg=$(window_named 'ファイルを開く')
+xdotool windowfocus --sync "$dlg" || true
+sleep 0.5  # let the dialog paint once for the screenshot
+import -window "$dlg" "$out/open-dialog.png"
+xdotool type --delay 20 "$stage"
+xdotool key Return
+wait_for "the caption to show the file" has_window "^$stage\$"
+
+# Palette: type 1 is the second 48 x 16 slot of the first row.
+click "$win" $((496 + 60)) $((8 + 8))
+# Two blocks in row 18 (columns 12 and 20), then the first one removed again.
+click "$win" $((8 + 200)) $((8 + 300))
+click "$win" $((8 + 328)) $((8 + 300))
+click "$win" $((8 + 200)) $((8 + 300)) 3
+# "保存"
+click "$win" 600 332
+wait_for "the saved screen" file_has "$stage" '^Count=41'
+grep -q '^041=020,018,01,' "$stage" || fail "block 41 not saved as 020,018,01,"
+dump=$("$build/qxstage" dump "$stage")
+echo "$dump" | grep -q 'Warm-Up\]: 41 blocks' || fail "qxstage reads no 41 blocks: $(echo "$dump" | grep Warm-Up)"
+echo "$dump" | grep -q '041 at (320, 288) type 1' || fail "qxstage reads block 41 wrongly"
+import -window root -crop 640x453+0+0 +repage "$out/editor-stage.png"
+
+# "追加": a new screen named E2E, one block on it, saved.
+click "$win" 528 364
+wait_for "the input box" has_window '^QuarrixMapEditer$'
+box=$(window_named '^QuarrixMapEditer$')
+xdotool windowfocus --sync "$box" || true
+xdotool type --delay 20 "E2E"
+xdotool key Return
+wait_for "the input box to close" bash -c "! xdotool search --onlyvisible --name '^QuarrixMapEditer\$'"
+click "$win" $((8 + 168)) $((8 + 168))
+click "$win" 600 332
+wait_for "the added screen" file_has "$stage" '^014=E2E'
+"$build/qxstage" dump "$stage" | grep -q '014 \[E2E\]: 1 blocks' || fail "qxstage reads the added screen wrongly"
+grep -q '^Count=14' "$stage" || fail "the screen list count is not 14"
+import -window root -crop 640x453+0+0 +repage "$out/editor-added.png"
+
+# Nothing unsaved: the window closes without a question.
+xdotool windowclose "$win" 2>/dev/null || xdotool key --window "$win" alt+F4
+wait_for "the editor to end" bash -c "! kill -0 $pid"
+pid=
+echo "editor_e2e: passed; screenshots in $out"
