@@ -244,21 +244,30 @@ TextEncoding DetectEncoding(std::string_view bytes, std::size_t& bomLength)
 std::string_view BomOf(TextEncoding enc)
 {
     switch (enc) {
-        case TextEncoding::Utf8Bom: return "\xEF\xBB\xBF";
-        case TextEncoding::Utf16Le: return "\xFF\xFE";
-        case TextEncoding::Utf16Be: return "\xFE\xFF";
-        default: return "";
+        case TextEncoding::Utf8Bom:
+            return "\xEF\xBB\xBF";
+        case TextEncoding::Utf16Le:
+            return "\xFF\xFE";
+        case TextEncoding::Utf16Be:
+            return "\xFE\xFF";
+        default:
+            return "";
     }
 }
 
 const char* EncodingName(TextEncoding enc)
 {
     switch (enc) {
-        case TextEncoding::Utf8: return "UTF-8";
-        case TextEncoding::Utf8Bom: return "UTF-8";
-        case TextEncoding::Utf16Le: return "UTF-16LE";
-        case TextEncoding::Utf16Be: return "UTF-16BE";
-        case TextEncoding::Cp932: return "Shift-JIS (code page 932)";
+        case TextEncoding::Utf8:
+            return "UTF-8";
+        case TextEncoding::Utf8Bom:
+            return "UTF-8";
+        case TextEncoding::Utf16Le:
+            return "UTF-16LE";
+        case TextEncoding::Utf16Be:
+            return "UTF-16BE";
+        case TextEncoding::Cp932:
+            return "Shift-JIS (code page 932)";
     }
     return "?";
 }
@@ -281,9 +290,15 @@ bool IsValidUtf8(std::string_view text)
 void AppendDecoded(std::string_view bytes, TextEncoding enc, std::string& out)
 {
     switch (enc) {
-        case TextEncoding::Cp932: DecodeCp932(bytes, out); return;
-        case TextEncoding::Utf16Le: DecodeUtf16(bytes, false, out); return;
-        case TextEncoding::Utf16Be: DecodeUtf16(bytes, true, out); return;
+        case TextEncoding::Cp932:
+            DecodeCp932(bytes, out);
+            return;
+        case TextEncoding::Utf16Le:
+            DecodeUtf16(bytes, false, out);
+            return;
+        case TextEncoding::Utf16Be:
+            DecodeUtf16(bytes, true, out);
+            return;
         case TextEncoding::Utf8:
         case TextEncoding::Utf8Bom:
             if (IsValidUtf8(bytes)) {

@@ -20,8 +20,8 @@ namespace qx {
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
-// Offsets are 32-bit; a profile file this big is not a profile file.
-constexpr std::size_t kMaxProfileBytes = std::size_t{1} << 30;
+// Far above any real profile file; keeps offsets 32-bit and the cache's memory bounded.
+constexpr std::size_t kMaxProfileBytes = std::size_t{256} << 20;
 // Below this many entries a linear search beats building a sorted index.
 constexpr uint32_t kIndexThreshold = 12;
 // Windows' read buffer is 255 bytes: 254 characters' worth plus the NUL.
@@ -64,7 +64,7 @@ std::string_view CutAtNul(std::string_view s)
 
 struct Key {
     uint32_t NameOff, NameLen, ValueOff, ValueLen;
-    uint32_t RawStart, RawEnd;     // the whole line between its breaks
+    uint32_t RawStart, RawEnd;         // the whole line between its breaks
     uint32_t RawTrimStart, RawKeyEnd;  // the key as spelled in the file
     bool HasValue;
 };
@@ -116,7 +116,8 @@ uint32_t FindFirst(std::string_view name, uint32_t first, uint32_t count, std::v
     return (it != index.end() && FoldCompare(nameOf(*it), name) == 0) ? *it : kNone;
 }
 
-// Only the first section of a name is ever searched.
+// KEEP: only the first section of a name is ever searched, as Windows does; a key in a
+// later section of the same name is not found.
 uint32_t FindSection(const ProfileDoc& d, std::string_view name)
 {
     return FindFirst(name, 0, static_cast<uint32_t>(d.Sections.size()), d.SectionIndex,
@@ -192,11 +193,15 @@ std::unique_ptr<ProfileDoc> Parse(std::string raw)
         if (l.front() == '[' && close != std::string_view::npos && close > 0) {
             const std::string_view name = CutAtNul(TrimBlanks(l.substr(1, close - 1)));
             const uint32_t off = Append(d.Text, name);
-            d.Sections.push_back(Section{off, static_cast<uint32_t>(name.size()),
-                                         static_cast<uint32_t>(d.Keys.size()), 0,
-                                         static_cast<uint32_t>(lineEnd), {}});
+            d.Sections.push_back(Section{off,
+                                         static_cast<uint32_t>(name.size()),
+                                         static_cast<uint32_t>(d.Keys.size()),
+                                         0,
+                                         static_cast<uint32_t>(lineEnd),
+                                         {}});
             continue;
         }
+        // KEEP: no comments at load: ";x=1" is the key ";x", as Windows reads it.
         Key k{};
         k.RawStart = static_cast<uint32_t>(lineStart);
         k.RawEnd = static_cast<uint32_t>(lineEnd);
@@ -321,7 +326,8 @@ ProfileCache& Cache()
 void Remember(ProfileCache& c, const std::string& path, const FileStamp& stamp,
               std::shared_ptr<const ProfileDoc> doc)
 {
-    auto it = std::find_if(c.Entries.begin(), c.Entries.end(), [&](const CacheEntry& e) { return e.Path == path; });
+    auto it =
+        std::find_if(c.Entries.begin(), c.Entries.end(), [&](const CacheEntry& e) { return e.Path == path; });
     if (it == c.Entries.end()) {
         c.Entries.push_back(CacheEntry{path, stamp, std::move(doc), ++c.Clock});
     } else {
@@ -332,10 +338,12 @@ void Remember(ProfileCache& c, const std::string& path, const FileStamp& stamp,
     // Evict the least recently used files, but never the one just stored.
     for (;;) {
         std::size_t bytes = 0;
-        for (const CacheEntry& e : c.Entries) bytes += e.Doc->Raw.size() * 2 + e.Doc->Keys.size() * sizeof(Key);
+        for (const CacheEntry& e : c.Entries)
+            bytes += e.Doc->Raw.size() * 2 + e.Doc->Keys.size() * sizeof(Key);
         if (c.Entries.size() <= 1 || (c.Entries.size() <= kCacheEntries && bytes <= kCacheBytes)) break;
-        auto oldest = std::min_element(c.Entries.begin(), c.Entries.end(),
-                                       [](const CacheEntry& a, const CacheEntry& b) { return a.LastUse < b.LastUse; });
+        auto oldest =
+            std::min_element(c.Entries.begin(), c.Entries.end(),
+                             [](const CacheEntry& a, const CacheEntry& b) { return a.LastUse < b.LastUse; });
         c.Entries.erase(oldest);
     }
 }
@@ -382,7 +390,7 @@ std::string Lookup(const ProfileDoc* d, std::string_view section, std::string_vi
         }
     }
     def = CutAtNul(def);
-    // The default loses trailing spaces, but never its first character.
+    // KEEP: the default loses trailing spaces, but never its first character (Windows).
     while (def.size() > 1 && def.back() == ' ') def.remove_suffix(1);
     return Finish(def);
 }
@@ -441,9 +449,10 @@ public:
             }
             std::string scratch;
             if (!AppendEncoded(text, D.Enc, scratch)) {
-                why = std::string("the ") + what + " " + Quoted(text) + " for [" + std::string(section) + "] " +
-                      std::string(key) + (IsValidUtf8(text) ? " cannot be stored in this file's encoding, "
-                                                            : " is not valid UTF-8 text; the file's encoding is ") +
+                why = std::string("the ") + what + " " + Quoted(text) + " for [" + std::string(section) +
+                      "] " + std::string(key) +
+                      (IsValidUtf8(text) ? " cannot be stored in this file's encoding, "
+                                         : " is not valid UTF-8 text; the file's encoding is ") +
                       EncodingName(D.Enc);
                 return false;
             }
@@ -512,8 +521,9 @@ public:
                 edits.push_back(Edit{anchor, anchor, 0, std::move(bytes)});
             }
         }
-        std::sort(edits.begin(), edits.end(),
-                  [](const Edit& a, const Edit& b) { return a.Pos != b.Pos ? a.Pos < b.Pos : a.Order < b.Order; });
+        std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+            return a.Pos != b.Pos ? a.Pos < b.Pos : a.Order < b.Order;
+        });
         std::string out;
         out.reserve(D.Raw.size() + 64);
         out.append(D.Raw, 0, D.BodyStart);
@@ -524,7 +534,9 @@ public:
             out.append(e.Bytes);
             cursor = e.End;
         }
-        out.append(D.Raw, cursor, std::string::npos);
+        // A stray odd byte at the end of a UTF-16 file stays last, so new lines stay aligned.
+        const std::size_t stray = (D.Raw.size() - D.BodyStart) % UnitSize();
+        out.append(D.Raw, cursor, D.Raw.size() - stray - cursor);
         if (!NewSections.empty()) {
             const bool hasBody = (D.Raw.size() - D.BodyStart) / UnitSize() > 0;
             if (hasBody && !D.EndsWithBreak) {
@@ -535,6 +547,7 @@ public:
                 for (const AddedKey& a : ns.Keys.List) Enc(a.Name + "=" + a.Value + D.Eol, out);
             }
         }
+        out.append(D.Raw, D.Raw.size() - stray, stray);
         return out;
     }
 
@@ -619,7 +632,8 @@ bool ReplaceAtomically(const std::string& target, std::string_view bytes, const 
     const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        why = err == ENOENT ? "the folder " + dir + " does not exist" : "cannot create a file in " + dir + " (" + ErrnoText(err) + ")";
+        why = err == ENOENT ? "the folder " + dir + " does not exist"
+                            : "cannot create a file in " + dir + " (" + ErrnoText(err) + ")";
         return false;
     }
     int err = 0;
@@ -628,7 +642,8 @@ bool ReplaceAtomically(const std::string& target, std::string_view bytes, const 
         const mode_t mode = old != nullptr ? (old->st_mode & 07777) : (0666 & ~CurrentUmask());
         if (fchmod(fd, mode) != 0) ok = false, err = errno;
         if (ok && old != nullptr && (old->st_uid != geteuid() || old->st_gid != getegid())) {
-            if (fchown(fd, old->st_uid, old->st_gid) != 0) { /* keep going: ownership is best effort */ }
+            if (fchown(fd, old->st_uid, old->st_gid) != 0) { /* keep going: ownership is best effort */
+            }
         }
     }
     if (ok && fsync(fd) != 0) ok = false, err = errno;
@@ -689,7 +704,8 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
     if (exists) {
         if (S_ISDIR(old.st_mode)) return fail("it is a folder");
         if (!S_ISREG(old.st_mode)) return fail("it is not a regular file");
-        if (access(target.c_str(), W_OK) != 0) return fail("the file is read-only (" + ErrnoText(errno) + ")");
+        if (access(target.c_str(), W_OK) != 0)
+            return fail("the file is read-only (" + ErrnoText(errno) + ")");
         doc = LoadLocked(c, target);
         if (doc == nullptr) return fail("the file cannot be read");
     } else if (errno != ENOENT) {

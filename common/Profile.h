@@ -19,13 +19,12 @@ std::string GetProfileValue(std::string_view section, std::string_view key, std:
 
 // ReadProfileString without the cache: reads and parses the whole file on every call, as
 // the Windows call does. Baseline for benchmarks.
-std::string ReadProfileStringUncached(std::string_view section, std::string_view key,
-                                      std::string_view def, const std::string& file);
+std::string ReadProfileStringUncached(std::string_view section, std::string_view key, std::string_view def,
+                                      const std::string& file);
 
 // WriteProfileStrings' engine: true on success or when nothing changed; on failure the file
 // is untouched and error says why, naming the file.
-bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>& writes,
-                       std::string& error);
+bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>& writes, std::string& error);
 
 // Forgets every parsed file. The cache works without it; tests and benchmarks use it.
 void ClearProfileCache();
@@ -37,9 +36,6 @@ uint64_t ProfileParseCount();
 uint64_t ProfileWriteCount();
 
 // The blanks of profile lines: TAB, LF, VT, FF, CR, space and ^Z.
-constexpr bool IsProfileBlank(char c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == ' ' || c == 0x1A;
-}
+constexpr bool IsProfileBlank(char c) { return (c >= 0x09 && c <= 0x0D) || c == ' ' || c == 0x1A; }
 
 }  // namespace qx

@@ -28,9 +28,9 @@ TEST(FuncText, CutAtControl)
         const char* Out;
     } rows[] = {
         {std::string("ab\0cd", 5), "ab"},
-        {" ab  ", " ab"},            // leading spaces stay
-        {"abc\tmore", "abc"},        // tab is a control character
-        {"abc   \x1F x", "abc"},     // spaces before the cut go too
+        {" ab  ", " ab"},         // leading spaces stay
+        {"abc\tmore", "abc"},     // tab is a control character
+        {"abc   \x1F x", "abc"},  // spaces before the cut go too
         {"ab \t", "ab"},
         {"\x7F\xE3\x81\x82", "\x7F\xE3\x81\x82"},  // DEL and UTF-8 bytes are not control characters
         {"", ""},
@@ -47,11 +47,21 @@ TEST(FuncText, GetField)
         const char* Sep;
         const char* Out;
     } rows[] = {
-        {"3,12,7", 1, ",", "3"},       {"3,12,7", 2, ",", "12"},      {"3,12,7", 3, ",", "7"},
-        {"3,12,7", 4, ",", ""},        {"3,,7", 2, ",", ""},          {"003,012,07,", 3, ",", "07"},
-        {"003,012,07,", 4, ",", ""},   {"003,012,07,", 5, ",", ""},   {"abc", 1, ",", "abc"},
-        {"abc", 0, ",", "abc"},        {"abc", -5, ",", "abc"},       {" 1 , 2 ", 2, ",", " 2 "},
-        {"", 1, ",", ""},              {",x", 1, ",", ""},            {"a;;b", 3, ";", "b"},
+        {"3,12,7", 1, ",", "3"},
+        {"3,12,7", 2, ",", "12"},
+        {"3,12,7", 3, ",", "7"},
+        {"3,12,7", 4, ",", ""},
+        {"3,,7", 2, ",", ""},
+        {"003,012,07,", 3, ",", "07"},
+        {"003,012,07,", 4, ",", ""},
+        {"003,012,07,", 5, ",", ""},
+        {"abc", 1, ",", "abc"},
+        {"abc", 0, ",", "abc"},
+        {"abc", -5, ",", "abc"},
+        {" 1 , 2 ", 2, ",", " 2 "},
+        {"", 1, ",", ""},
+        {",x", 1, ",", ""},
+        {"a;;b", 3, ";", "b"},
         // Fields start one character after a multi-character separator begins.
         {"a::b", 2, "::", ":b"},
     };
@@ -65,7 +75,7 @@ TEST(FuncText, LastIndexOfAndFolderOf)
         const char* Pattern;
         int16_t Pos;
     } rows[] = {
-        {"/maps/a.dat", "/", 6}, {"a.dat", "/", 0},  {"", "/", 0},        {"abc", "", 0},
+        {"/maps/a.dat", "/", 6}, {"a.dat", "/", 0},  {"", "/", 0},           {"abc", "", 0},
         {"abcabc", "bc", 5},     {"abc", "abcd", 0}, {"ステージ/a", "/", 5},  // characters, not bytes
     };
     for (const auto& r : rows) EXPECT_EQ(LastIndexOf(r.Text, r.Pattern), r.Pos) << r.Text;
@@ -73,7 +83,8 @@ TEST(FuncText, LastIndexOfAndFolderOf)
     const struct {
         const char* Path;
         const char* Folder;
-    } folders[] = {{"/maps/a.dat", "/maps/"}, {"a.dat", "a.dat/"}, {"/a.dat", "/"}, {"面/ステージ.dat", "面/"}};
+    } folders[] = {
+        {"/maps/a.dat", "/maps/"}, {"a.dat", "a.dat/"}, {"/a.dat", "/"}, {"面/ステージ.dat", "面/"}};
     for (const auto& f : folders) EXPECT_EQ(FolderOf(f.Path), f.Folder) << f.Path;
 }
 
@@ -83,8 +94,8 @@ TEST(FuncText, ByteLengthCountsCodePage932Bytes)
         const char* Text;
         int16_t Len;
     } rows[] = {
-        {"", 0},          {"abc", 3},      {"あいう", 6},   {"ｱｲｳ", 3},  // half-width katakana: one byte each
-        {"Ａ1", 3},        {"ⅰ纊", 4},      {"😀", 1},      // no code: counted as the "?" it becomes
+        {"", 0},    {"abc", 3}, {"あいう", 6}, {"ｱｲｳ", 3},  // half-width katakana: one byte each
+        {"Ａ1", 3}, {"ⅰ纊", 4}, {"😀", 1},                   // no code: counted as the "?" it becomes
     };
     for (const auto& r : rows) EXPECT_EQ(ByteLength(r.Text), r.Len) << r.Text;
     EXPECT_EQ(ByteLength(std::string(40000, 'x')), 32767);  // clamped, not wrapped
@@ -102,10 +113,10 @@ TEST_F(CheckFileTest, Results)
         std::string Path;
         int16_t Result;
     } rows[] = {
-        {Path("full"), 0},          {Path("empty"), 1},    {Path("missing"), 10},
+        {Path("full"), 0},         {Path("empty"), 1}, {Path("missing"), 10},
         {Path("full/inside"), 10},  // a file as a folder: not found
         {Path("fifo"), 99},         // must not block
-        {Path("folder"), 99},       {"/dev/null", 99},     {"", 10},
+        {Path("folder"), 99},      {"/dev/null", 99},  {"", 10},
     };
     for (const auto& r : rows) EXPECT_EQ(CheckFile(r.Path), r.Result) << r.Path;
 }
@@ -127,10 +138,8 @@ TEST_F(ResolvePathTest, BackslashesAndCase)
         std::string In;
         std::string Out;
     } rows[] = {
-        {Path("Maps/Sheet.BMP"), Path("Maps/Sheet.BMP")},
-        {Dir + "\\Maps\\Sheet.BMP", Path("Maps/Sheet.BMP")},
-        {Path("maps/sheet.bmp"), Path("Maps/Sheet.BMP")},
-        {Dir + "\\MAPS\\sheet.bmp", Path("Maps/Sheet.BMP")},
+        {Path("Maps/Sheet.BMP"), Path("Maps/Sheet.BMP")}, {Dir + "\\Maps\\Sheet.BMP", Path("Maps/Sheet.BMP")},
+        {Path("maps/sheet.bmp"), Path("Maps/Sheet.BMP")}, {Dir + "\\MAPS\\sheet.bmp", Path("Maps/Sheet.BMP")},
         {Path("maps/other.bmp"), Path("maps/other.bmp")},  // nothing better: as given
     };
     for (const auto& r : rows) EXPECT_EQ(ResolvePath(r.In), r.Out) << r.In;

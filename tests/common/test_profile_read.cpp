@@ -117,14 +117,14 @@ TEST(ProfileFixtures, ShiftJis)
         const char* Key;
         const char* Expected;
     } rows[] = {
-        {"ゾ", "Name", "zo"},       // trail byte 0x5D is not "]"
-        {"ゾ", "[ゾ", "inside"},    // "[" + lead + 0x5D is no header
-        {"Kana", "ア", "big"},      // trail bytes 'a' / 'A' are not folded
+        {"ゾ", "Name", "zo"},     // trail byte 0x5D is not "]"
+        {"ゾ", "[ゾ", "inside"},  // "[" + lead + 0x5D is no header
+        {"Kana", "ア", "big"},    // trail bytes 'a' / 'A' are not folded
         {"KANA", "ヂ", "small"},
-        {"Kana", "纊", "nec"},      // NEC-selected IBM code found by the character
-        {"Kana", "Ⅰ", "ibm"},       // FA4A and 8754 are one character
-        {"Kana", "Bad", "・x"},     // unassigned code
-        {"Kana", "Lead", "・"},     // lead byte before the line end keeps the break
+        {"Kana", "纊", "nec"},   // NEC-selected IBM code found by the character
+        {"Kana", "Ⅰ", "ibm"},    // FA4A and 8754 are one character
+        {"Kana", "Bad", "・x"},  // unassigned code
+        {"Kana", "Lead", "・"},  // lead byte before the line end keeps the break
         {"Kana", "After", "ok"},
         {"Kana", "Raw", "\u0080\uF8F0\uF8F1"},  // single bytes 80, A0, FD pass through
     };
@@ -152,7 +152,8 @@ TEST_F(ProfileCacheTest, ParsedOnceAndRefreshedOnChange)
     test::WriteBytes(f, text);
 
     const uint64_t before = ProfileParseCount();
-    for (int i = 1; i <= 840; ++i) ASSERT_EQ(ReadProfileString("Screen1", std::to_string(i), "", f), "001,002,03,");
+    for (int i = 1; i <= 840; ++i)
+        ASSERT_EQ(ReadProfileString("Screen1", std::to_string(i), "", f), "001,002,03,");
     EXPECT_EQ(ProfileParseCount() - before, 1u);
 
     // Another size: seen at once.
@@ -222,7 +223,8 @@ TEST_F(ProfileCacheTest, HostileFiles)
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         EXPECT_LT(seconds, 20.0) << r.Name;
     }
-    EXPECT_EQ(ReadProfileString("sec7", "key7001", "d", Path("hostile.ini")), "some value with あ bytes 7001");
+    EXPECT_EQ(ReadProfileString("sec7", "key7001", "d", Path("hostile.ini")),
+              "some value with あ bytes 7001");
 }
 
 }  // namespace

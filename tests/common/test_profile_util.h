@@ -78,7 +78,8 @@ protected:
     void TearDown() override
     {
         std::error_code ec;
-        std::filesystem::permissions(Dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(Dir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(Dir, ec);
     }
     std::string Path(const std::string& name) const { return Dir + "/" + name; }

@@ -29,23 +29,35 @@ struct WriteRow {
 TEST_F(ProfileWriteTest, EditsKeepEveryOtherByte)
 {
     const WriteRow rows[] = {
-        {"key found, comments and blank lines kept", "; top\r\n[A]\r\n  k = 1 \r\nj=2\r\n\r\n[B]\r\nx=y",
-         {{"A", "k", "5"}}, "; top\r\n[A]\r\nk=5\r\nj=2\r\n\r\n[B]\r\nx=y"},
+        {"key found, comments and blank lines kept",
+         "; top\r\n[A]\r\n  k = 1 \r\nj=2\r\n\r\n[B]\r\nx=y",
+         {{"A", "k", "5"}},
+         "; top\r\n[A]\r\nk=5\r\nj=2\r\n\r\n[B]\r\nx=y"},
         {"key keeps its spelling", "[A]\nKey=1\n", {{"a", "KEY", "2"}}, "[A]\nKey=2\n"},
         {"key without =", "[A]\nk\n", {{"A", "k", "v"}}, "[A]\nk=v\n"},
-        {"new key after the section's last line", "[A]\nk=1\n\n[B]\nx=1\n", {{"A", "new", "2"}},
+        {"new key after the section's last line",
+         "[A]\nk=1\n\n[B]\nx=1\n",
+         {{"A", "new", "2"}},
          "[A]\nk=1\nnew=2\n\n[B]\nx=1\n"},
-        {"new key keeps blank-only lines after it", "[A]\nk=1\n  \t\n[B]\n", {{"A", "j", "2"}},
+        {"new key keeps blank-only lines after it",
+         "[A]\nk=1\n  \t\n[B]\n",
+         {{"A", "j", "2"}},
          "[A]\nk=1\nj=2\n  \t\n[B]\n"},
         {"new key in a header-only section", "[A]\r\n[B]\r\n", {{"A", "k", "1"}}, "[A]\r\nk=1\r\n[B]\r\n"},
-        {"new section, file ends with a break", "[A]\r\nk=1\r\n", {{"B", "x", "2"}},
+        {"new section, file ends with a break",
+         "[A]\r\nk=1\r\n",
+         {{"B", "x", "2"}},
          "[A]\r\nk=1\r\n[B]\r\nx=2\r\n"},
         {"new section, no final break", "[A]\nk=1", {{"B", "x", "2"}}, "[A]\nk=1\n[B]\nx=2\n"},
         {"CR-only file", "[A]\rk=1", {{"A", "j", "2"}}, "[A]\rk=1\rj=2"},
-        {"value: leading blanks go, the rest stays", "[A]\nk=1\n", {{"A", "k", " \t \"v\" = "}},
+        {"value: leading blanks go, the rest stays",
+         "[A]\nk=1\n",
+         {{"A", "k", " \t \"v\" = "}},
          "[A]\nk=\"v\" = \n"},
         {"arguments trimmed", "[A]\nk=1\n", {{" A ", "\tk ", "2"}}, "[A]\nk=2\n"},
-        {"only the first section of a name", "[A]\nk=1\n[A]\nj=2\n", {{"A", "j", "3"}},
+        {"only the first section of a name",
+         "[A]\nk=1\n[A]\nj=2\n",
+         {{"A", "j", "3"}},
          "[A]\nk=1\nj=3\n[A]\nj=2\n"},
         {"; key is another key", "[A]\n;k=1\n", {{"A", "k", "2"}}, "[A]\n;k=1\nk=2\n"},
         {"header with trailing text", "[A] ; c\nk=1\n", {{"A", "k", "2"}}, "[A] ; c\nk=2\n"},
@@ -54,9 +66,16 @@ TEST_F(ProfileWriteTest, EditsKeepEveryOtherByte)
         {"new file", "", {{"Sec", "Key", "v"}}, "[Sec]\r\nKey=v\r\n", true},
         {"empty file", "", {{"Sec", "Key", "v"}}, "[Sec]\r\nKey=v\r\n"},
         {"NUL bytes elsewhere kept", "[A]\nz=\0\0\nk=1\n"s, {{"A", "k", "2"}}, "[A]\nz=\0\0\nk=2\n"s},
-        {"batch", "[A]\r\nk=1\r\n\r\n[B]\r\nx=1\r\n",
-         {{"A", "k", "2"}, {"B", "y", "2"}, {"C", "c", "1"}, {"A", "n", "1"}, {"D", "d", "1"},
-          {"c", "C2", "2"}, {"A", "n", "9"}, {"B", "x", "1"}},
+        {"batch",
+         "[A]\r\nk=1\r\n\r\n[B]\r\nx=1\r\n",
+         {{"A", "k", "2"},
+          {"B", "y", "2"},
+          {"C", "c", "1"},
+          {"A", "n", "1"},
+          {"D", "d", "1"},
+          {"c", "C2", "2"},
+          {"A", "n", "9"},
+          {"B", "x", "1"}},
          "[A]\r\nk=2\r\nn=9\r\n\r\n[B]\r\nx=1\r\ny=2\r\n[C]\r\nc=1\r\nC2=2\r\n[D]\r\nd=1\r\n"},
     };
     for (const WriteRow& r : rows) {
@@ -196,7 +215,6 @@ TEST_F(ProfileWriteTest, FailuresLeaveTheFileWhole)
     }
     EXPECT_EQ(test::ReadBytes(Path("plain")), "x");
     EXPECT_EQ(EntryCount(), 1u);
-
 }
 
 TEST_F(ProfileWriteTest, ReadOnlyFileOrFolderRefused)
@@ -223,14 +241,15 @@ TEST_F(ProfileWriteTest, WriteErrorMidwayLeavesTheFileWhole)
     // A file size limit makes write() fail part-way, as a full disk does.
     const std::string f = Path("full.ini");
     test::WriteBytes(f, "[A]\nk=0\n");
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
-    const bool ok = WriteProfileStrings(f, {{"A", "k", std::string(3000, 'x')}, {"A", "j", std::string(3000, 'y')}}, &error);
+    const bool ok = WriteProfileStrings(
+        f, {{"A", "k", std::string(3000, 'x')}, {"A", "j", std::string(3000, 'y')}}, &error);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(ok);

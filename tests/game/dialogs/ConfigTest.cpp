@@ -145,6 +145,12 @@ TEST_F(RegisterConfigTest, RejectedFileKeepsTheLoadedSetAndStoresOnlyTheSpeed)
     EXPECT_EQ(w->Surf.pic.Pixel(1, 1), 0xABCDEFu);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("broken.dat"), std::string::npos) << messages[0];
+
+    // No stage file listed at all: the speed alone is stored, silently.
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, "", 6, builtIn), kStageRejected);
+    EXPECT_EQ(w->Set.StageFile, folder.File("BASIC.DAT"));
+    EXPECT_EQ(Ini("Speed"), "6");
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace
