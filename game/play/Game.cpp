@@ -18,7 +18,8 @@ constexpr const char* kMessageTitle = "Quarrix";
 
 // Velocity factors after a bar hit, by k = 0..10 (distance from the bar's centre).
 constexpr std::array<double, 11> kBarXFactor{0.2, 0.4, 0.6, 0.8, 0.9, 1.0, 1.1, 1.2, 1.4, 1.6, 1.8};
-constexpr std::array<double, 11> kBarYFactor{-1.8, -1.6, -1.4, -1.2, -1.1, -1.0, -0.9, -0.8, -0.6, -0.4, -0.2};
+constexpr std::array<double, 11> kBarYFactor{-1.8, -1.6, -1.4, -1.2, -1.1, -1.0,
+                                             -0.9, -0.8, -0.6, -0.4, -0.2};
 
 const SpriteDef kNoSprite{};
 
@@ -34,15 +35,28 @@ int32_t AddSaturated(int32_t a, int32_t b)
 int DirectionOf(int16_t key)
 {
     switch (key) {
-    case vk::Up: case vk::Numpad0 + 8: return 1;
-    case vk::Numpad0 + 9: return 2;
-    case vk::Right: case vk::Numpad0 + 6: return 3;
-    case vk::Numpad0 + 3: return 4;
-    case vk::Down: case vk::Numpad0 + 2: return 5;
-    case vk::Numpad0 + 1: return 6;
-    case vk::Left: case vk::Numpad0 + 4: return 7;
-    case vk::Numpad0 + 7: return 8;
-    default: return 0;
+        case vk::Up:
+        case vk::Numpad0 + 8:
+            return 1;
+        case vk::Numpad0 + 9:
+            return 2;
+        case vk::Right:
+        case vk::Numpad0 + 6:
+            return 3;
+        case vk::Numpad0 + 3:
+            return 4;
+        case vk::Down:
+        case vk::Numpad0 + 2:
+            return 5;
+        case vk::Numpad0 + 1:
+            return 6;
+        case vk::Left:
+        case vk::Numpad0 + 4:
+            return 7;
+        case vk::Numpad0 + 7:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -123,10 +137,9 @@ void Game::InitMainWindow()
     }
     w_.Vars.GameState = AllCleared;
     if (!w_.Model.ImageFile.empty()) {
-        LoadSheetPicture(w_.Model.ImageFile, w_.Surf.pic, pictures_,
-                         [this](const std::string& title, const std::string& text) {
-                             host_.MessageBox(title, text);
-                         });
+        LoadSheetPicture(
+            w_.Model.ImageFile, w_.Surf.pic, pictures_,
+            [this](const std::string& title, const std::string& text) { host_.MessageBox(title, text); });
     }
     w_.Surf.saveSCORE = w_.Surf.ScoreBord;
     w_.Surf.saveSCORE.TakeDrawn();  // hidden: never presented
@@ -148,51 +161,53 @@ void Game::AREA_Click()
 {
     GameVars& v = w_.Vars;
     StageModel& m = w_.Model;
+    if (host_.Closing()) return;  // a closing window starts nothing and grabs nothing
     switch (v.GameState) {
-    case Title:
-        v.GameState = Playing;
-        BuildBackground();
-        ResetGame();
-        LoadClearRecord(w_.Set, m.StageName);
-        if (w_.Set.ClearRecord > 0) {
-            host_.ShowStageDialog();
-            if (m.CurScreen < 0 || m.CurScreen > LastScreen()) m.CurScreen = 0;
-        }
-        PrepareStage();
-        RevealField();
-        v.MouseCaptured = 0;
-        ToggleMouseCapture();
-        RunGameLoop();
-        break;
-    case Playing:
-        ToggleMouseCapture();
-        break;
-    case Missed:
-        v.GameState = Playing;
-        ResetBallAndBar();
-        RevealField();
-        RunGameLoop();
-        break;
-    case GameOver:
-    case AllCleared:
-        v.GameState = Title;
-        BuildBackground();
-        ResetGame();
-        BitBlt(w_.Surf.AREA, 0, 0, w_.Surf.svPic[0].Width(), w_.Surf.svPic[0].Height(), w_.Surf.svPic[0],
-               0, 0, Rop::SRCCOPY);
-        ShowTitle();
-        break;
-    case ScreenCleared:
-        v.GameState = Playing;
-        // ShowStageClear leaves ScreenCleared only below LastScreen, so this stays <= 100.
-        if (m.CurScreen < LastScreen()) m.CurScreen = static_cast<int16_t>(m.CurScreen + 1);
-        BuildBackground();
-        PrepareStage();
-        RevealField();
-        RunGameLoop();
-        break;
-    default:
-        break;
+        case Title:
+            v.GameState = Playing;
+            BuildBackground();
+            ResetGame();
+            LoadClearRecord(w_.Set, m.StageName);
+            if (w_.Set.ClearRecord > 0) {
+                host_.ShowStageDialog();
+                if (host_.Closing()) return;
+                if (m.CurScreen < 0 || m.CurScreen > LastScreen()) m.CurScreen = 0;
+            }
+            PrepareStage();
+            RevealField();
+            v.MouseCaptured = 0;
+            ToggleMouseCapture();
+            RunGameLoop();
+            break;
+        case Playing:
+            ToggleMouseCapture();
+            break;
+        case Missed:
+            v.GameState = Playing;
+            ResetBallAndBar();
+            RevealField();
+            RunGameLoop();
+            break;
+        case GameOver:
+        case AllCleared:
+            v.GameState = Title;
+            BuildBackground();
+            ResetGame();
+            BitBlt(w_.Surf.AREA, 0, 0, w_.Surf.svPic[0].Width(), w_.Surf.svPic[0].Height(), w_.Surf.svPic[0],
+                   0, 0, Rop::SRCCOPY);
+            ShowTitle();
+            break;
+        case ScreenCleared:
+            v.GameState = Playing;
+            // ShowStageClear leaves ScreenCleared only below LastScreen, so this stays <= 100.
+            if (m.CurScreen < LastScreen()) m.CurScreen = static_cast<int16_t>(m.CurScreen + 1);
+            BuildBackground();
+            PrepareStage();
+            RevealField();
+            RunGameLoop();
+            break;
+        default:
+            break;
     }
 }
 
@@ -501,52 +516,59 @@ void Game::ApplyItem(int16_t itemType)
     GameVars& v = w_.Vars;
     int16_t last = std::min<int16_t>(v.LastBall, 8);
     switch (itemType) {
-    case 0:
-        for (int16_t i = 0; i <= last; ++i) {
-            if (v.Balls[i].Kind == 0) {
-                v.Balls[i].Kind = 1;
-                break;
+        case 0:
+            for (int16_t i = 0; i <= last; ++i) {
+                if (v.Balls[i].Kind == 0) {
+                    v.Balls[i].Kind = 1;
+                    break;
+                }
             }
-        }
-        break;
-    case 1:
-        // KEEP: a lost ball not yet removed (Kind -1) qualifies too and becomes piercing.
-        for (int16_t i = 0; i <= last; ++i) {
-            if (v.Balls[i].Kind < 2) {
-                v.Balls[i].Kind = 2;
-                break;
+            break;
+        case 1:
+            // KEEP: a lost ball not yet removed (Kind -1) qualifies too and becomes piercing.
+            for (int16_t i = 0; i <= last; ++i) {
+                if (v.Balls[i].Kind < 2) {
+                    v.Balls[i].Kind = 2;
+                    break;
+                }
             }
-        }
-        break;
-    case 2:
-        if (v.LastBall < kLastBallMax) {
-            ++v.LastBall;
-            int16_t n = v.LastBall;
-            v.Balls[n] = Ball{v.Balls[0].X, v.Balls[0].Y, 0};
-            v.BallVel[n] = BallVelocity{-v.BallVel[0].DX, v.BallVel[0].DY};
-            SaveUnderBall(drawWorld(), n);
-        }
-        break;
-    case 3:
-        if (v.BarType < kBarTypeMax) {
-            SaveUnderBar(drawWorld());
-            ++v.BarType;
-        }
-        break;
-    case 4: v.SpeedLevel = 0; break;
-    case 5: v.Lives = CInt16(v.Lives + 1); break;
-    case 6:
-        if (v.BarType > 0) {
-            SaveUnderBar(drawWorld());
-            --v.BarType;
-        }
-        break;
-    case 7: v.SpeedLevel = 10; break;
-    case 8:
-        v.SpeedLevel = 10;
-        v.LastBall = -1;
-        break;
-    default: break;
+            break;
+        case 2:
+            if (v.LastBall < kLastBallMax) {
+                ++v.LastBall;
+                int16_t n = v.LastBall;
+                v.Balls[n] = Ball{v.Balls[0].X, v.Balls[0].Y, 0};
+                v.BallVel[n] = BallVelocity{-v.BallVel[0].DX, v.BallVel[0].DY};
+                SaveUnderBall(drawWorld(), n);
+            }
+            break;
+        case 3:
+            if (v.BarType < kBarTypeMax) {
+                SaveUnderBar(drawWorld());
+                ++v.BarType;
+            }
+            break;
+        case 4:
+            v.SpeedLevel = 0;
+            break;
+        case 5:
+            v.Lives = CInt16(v.Lives + 1);
+            break;
+        case 6:
+            if (v.BarType > 0) {
+                SaveUnderBar(drawWorld());
+                --v.BarType;
+            }
+            break;
+        case 7:
+            v.SpeedLevel = 10;
+            break;
+        case 8:
+            v.SpeedLevel = 10;
+            v.LastBall = -1;
+            break;
+        default:
+            break;
     }
 }
 
@@ -583,8 +605,8 @@ void Game::PrepareStage()
     if (!ValidScreen(m.CurScreen)) m.CurScreen = 0;
     std::string error;
     int16_t rc = LoadScreenBlocks(
-        m, w_.Set.StageFile,
-        [this](int16_t i) { qx::DrawBlock(w_.Model, w_.Surf.pic, i, w_.Surf.svPic[1]); }, &error);
+        m, w_.Set.StageFile, [this](int16_t i) { qx::DrawBlock(w_.Model, w_.Surf.pic, i, w_.Surf.svPic[1]); },
+        &error);
     if (rc == kStageRejected) {
         // The stage plays as an empty one; the player hears about it once.
         m.BlockCount = 0;

@@ -75,7 +75,7 @@ constexpr int16_t kWallRight = 448;
 constexpr int16_t kWallTop = 32;
 constexpr int16_t kBarZoneTop = 360;
 constexpr Rect kPointerClip{32, 360, 442, 80};  // client x 32..473, y 360..439
-constexpr int16_t kLastBallMax = 5;              // at most 6 balls in play
+constexpr int16_t kLastBallMax = 5;             // at most 6 balls in play
 
 class Game {
 public:
@@ -143,7 +143,7 @@ private:
     Host& host_;
     TextPainter& text_;
     PictureReader& pictures_;
-    std::string startUpMessage_;      // a rejected stage file, shown by Form_Load
+    std::string startUpMessage_;  // a rejected stage file, shown by Form_Load
     std::set<std::string> messagesShown_;
 };
 

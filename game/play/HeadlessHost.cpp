@@ -54,26 +54,28 @@ void HeadlessHost::Dispatch(bool /*waiting*/)
 void HeadlessHost::Deliver(const InputEvent& e)
 {
     switch (e.What) {
-    case InputEvent::Move: MovePointer(e.A, e.B, true); break;
-    case InputEvent::KeyDown:
-        if (game_) game_->Form_KeyDown(static_cast<int16_t>(e.A), 0);
-        break;
-    case InputEvent::KeyUp:
-        if (game_) game_->Form_Keyup(static_cast<int16_t>(e.A), 0);
-        break;
-    case InputEvent::Click:
-        if (game_) game_->AREA_Click();
-        break;
-    case InputEvent::BoardPress:
-        if (game_) game_->ScoreBord_MouseDown(1, 0, static_cast<float>(e.A), static_cast<float>(e.B));
-        break;
-    case InputEvent::Deactivate:
-        if (game_) game_->Form_Deactivate();
-        break;
-    case InputEvent::CloseWindow:
-        if (game_) game_->Form_QueryUnload();
-        closing_ = true;
-        break;
+        case InputEvent::Move:
+            MovePointer(e.A, e.B, true);
+            break;
+        case InputEvent::KeyDown:
+            if (game_) game_->Form_KeyDown(static_cast<int16_t>(e.A), 0);
+            break;
+        case InputEvent::KeyUp:
+            if (game_) game_->Form_Keyup(static_cast<int16_t>(e.A), 0);
+            break;
+        case InputEvent::Click:
+            if (game_) game_->AREA_Click();
+            break;
+        case InputEvent::BoardPress:
+            if (game_) game_->ScoreBord_MouseDown(1, 0, static_cast<float>(e.A), static_cast<float>(e.B));
+            break;
+        case InputEvent::Deactivate:
+            if (game_) game_->Form_Deactivate();
+            break;
+        case InputEvent::CloseWindow:
+            if (game_) game_->Form_QueryUnload();
+            closing_ = true;
+            break;
     }
 }
 
@@ -89,7 +91,8 @@ void HeadlessHost::MovePointer(int x, int y, bool deliverNow)
     if (!moved) return;
     if (deliverNow) {
         movePending_ = false;
-        if (game_ && InsideField(x, y)) game_->AREA_MouseMove(0, 0, static_cast<float>(x), static_cast<float>(y));
+        if (game_ && InsideField(x, y))
+            game_->AREA_MouseMove(0, 0, static_cast<float>(x), static_cast<float>(y));
     } else {
         movePending_ = true;
     }
@@ -113,7 +116,8 @@ void HeadlessHost::Refresh(Surface& surface)
     for (const Rect& r : surface.TakeDrawn()) {
         if (r.Empty()) continue;
         p->Pixels += static_cast<int64_t>(r.W) * r.H;
-        if (r.X < 0 || r.Y < 0 || r.X + r.W > surface.Width() || r.Y + r.H > surface.Height()) ++p->OutOfBounds;
+        if (r.X < 0 || r.Y < 0 || r.X + r.W > surface.Width() || r.Y + r.H > surface.Height())
+            ++p->OutOfBounds;
     }
 }
 
@@ -159,8 +163,8 @@ void HeadlessHost::Close()
     closing_ = true;
 }
 
-void NullTextPainter::DrawText(Surface& /*target*/, float sizePt, uint32_t rgb, int left, int top, int /*right*/,
-                               int /*bottom*/, std::string_view utf8)
+void NullTextPainter::DrawText(Surface& /*target*/, float sizePt, uint32_t rgb, int left, int top,
+                               int /*right*/, int /*bottom*/, std::string_view utf8)
 {
     Lines.push_back(Line{std::string(utf8), sizePt, rgb, left, top});
 }

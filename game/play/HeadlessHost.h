@@ -25,13 +25,13 @@ namespace qx {
 
 struct InputEvent {
     enum Kind : uint8_t {
-        Move,        // pointer to field point (A, B)
-        KeyDown,     // virtual-key code A
-        KeyUp,       // virtual-key code A
-        Click,       // click on the play field
-        BoardPress,  // press on the score board at (A, B)
-        Deactivate,  // the window loses activation
-        CloseWindow, // the window's close box
+        Move,         // pointer to field point (A, B)
+        KeyDown,      // virtual-key code A
+        KeyUp,        // virtual-key code A
+        Click,        // click on the play field
+        BoardPress,   // press on the score board at (A, B)
+        Deactivate,   // the window loses activation
+        CloseWindow,  // the window's close box
     };
     Kind What = Click;
     int A = 0;

@@ -101,9 +101,12 @@ int ParseArgs(int argc, char** argv, Options& o)
                              a == "--speed" ? " from 0 to 32767" : " of 0 or more");
                 return 2;
             }
-            if (a == "--frames") o.frames = n;
-            else if (a == "--seed") o.seed = static_cast<uint64_t>(n);
-            else o.speed = static_cast<int>(n);
+            if (a == "--frames")
+                o.frames = n;
+            else if (a == "--seed")
+                o.seed = static_cast<uint64_t>(n);
+            else
+                o.speed = static_cast<int>(n);
         } else if (a == "--random-file") {
             if (!value(o.randomFile)) return 2;
         } else if (a == "--script") {

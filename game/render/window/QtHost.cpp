@@ -1,21 +1,15 @@
 #include "game/render/window/QtHost.h"
 
+#include "game/dialogs/frmConfg.h"
+#include "game/dialogs/frmStage.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 #include <QtGui/QBitmap>
 #include <QtGui/QRegion>
 #include <QtWidgets/QMessageBox>
 
-#include <algorithm>
 
-#if __has_include("game/dialogs/frmStage.h")
-#include "game/dialogs/frmStage.h"
-#define QX_HAVE_FRMSTAGE 1
-#endif
-#if __has_include("game/dialogs/frmConfg.h")
-#include "game/dialogs/frmConfg.h"
-#define QX_HAVE_FRMCONFG 1
-#endif
 
 namespace qx {
 
@@ -110,17 +104,13 @@ void QtHost::RunModal(Dialog& dialog) {
 }
 
 void QtHost::ShowStageDialog() {
-#ifdef QX_HAVE_FRMSTAGE
     frmStage dialog(world_, &form_);
     RunModal(dialog);
-#endif
 }
 
 void QtHost::ShowConfigDialog() {
-#ifdef QX_HAVE_FRMCONFG
     frmConfg dialog(world_, pictures_, &form_);
     RunModal(dialog);
-#endif
 }
 
 void QtHost::MessageBox(const std::string& title, const std::string& text) {

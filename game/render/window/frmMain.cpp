@@ -109,7 +109,6 @@ frmMain::frmMain(World& world, PictureReader& pictures, QWidget* parent)
     board_->setObjectName("ScoreBord");
     board_->setGeometry(496, 104, 137, 345);
     board_->OnPress = [this](QMouseEvent* e) { BoardPress(e); };
-    board_->OnDoubleClick = [this](QMouseEvent* e) { BoardPress(e); };
 
     // Keys reach the game whichever child has the focus: take each key at its window,
     // before any widget sees it.

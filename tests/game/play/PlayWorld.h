@@ -75,7 +75,8 @@ struct PlayWorld {
         Surface& pic = W->Surf.pic;
         for (int y = 0; y < pic.Height(); ++y)
             for (int x = 0; x < pic.Width(); ++x)
-                pic.Bits()[y * pic.Width() + x] = static_cast<uint32_t>((x * 7 + y * 13) * 0x010203) & 0xFFFFFFu;
+                pic.Bits()[y * pic.Width() + x] =
+                    static_cast<uint32_t>((x * 7 + y * 13) * 0x010203) & 0xFFFFFFu;
     }
     GameVars& V() { return W->Vars; }
     StageModel& M() { return W->Model; }

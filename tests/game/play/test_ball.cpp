@@ -30,10 +30,10 @@ struct BarCase {
 
 // c = round(200 + 24) = 224; p = nx + 8\2 - 6\2 = nx + 1; d = c - p; k = floor(min(|d|,24)/24*10).
 const BarCase kBarCases[] = {
-    {"d_minus7_k2_right", 230, 0.6f * 3, -1.4f * 3},      // p 231: the worked example, ~(1.8, -4.2)
-    {"d0_k0_right", 223, 0.2f * 3, -1.8f * 3},            // at the centre: (0.6, -5.4)
-    {"d1_k0_left", 222, -0.2f * 3, -1.8f * 3},            // one pixel left of it
-    {"d_minus24_k10_edge", 247, 1.8f * 3, -0.2f * 3},     // |d| >= h
+    {"d_minus7_k2_right", 230, 0.6f * 3, -1.4f * 3},   // p 231: the worked example, ~(1.8, -4.2)
+    {"d0_k0_right", 223, 0.2f * 3, -1.8f * 3},         // at the centre: (0.6, -5.4)
+    {"d1_k0_left", 222, -0.2f * 3, -1.8f * 3},         // one pixel left of it
+    {"d_minus24_k10_edge", 247, 1.8f * 3, -0.2f * 3},  // |d| >= h
     {"d12_k5_left", 211, -1.0f * 3, -1.0f * 3},
 };
 
@@ -81,12 +81,9 @@ struct WallCase {
 
 // Hit box of the trial position: L = nx + 1, R = L + 6, T = ny + 1.
 const WallCase kWallCases[] = {
-    {"left_L31", 32, 100, -2, 1, 2, 1},
-    {"left_L32_stays", 33, 100, -2, 1, -2, 1},
-    {"right_R449", 440, 100, 2, 1, -2, 1},
-    {"right_R448_stays", 439, 100, 2, 1, 2, 1},
-    {"top_T31", 100, 32, 1, -2, 1, 2},
-    {"corner_left_and_top", 32, 32, -2, -2, 2, 2},
+    {"left_L31", 32, 100, -2, 1, 2, 1},    {"left_L32_stays", 33, 100, -2, 1, -2, 1},
+    {"right_R449", 440, 100, 2, 1, -2, 1}, {"right_R448_stays", 439, 100, 2, 1, 2, 1},
+    {"top_T31", 100, 32, 1, -2, 1, 2},     {"corner_left_and_top", 32, 32, -2, -2, 2, 2},
 };
 
 TEST_F(BallFixture, WallsReverseTheCrossingComponent)
@@ -128,7 +125,7 @@ TEST_F(BallFixture, BlockHitsByKindAndHitCount)
         P.ClearBlocks();
         P.V().Score = 0;
         P.V().BrokenCount = 0;
-        P.W->Rng.Script({0.0});  // no item
+        P.W->Rng.Script({0.0});                  // no item
         int16_t j = P.AddBlock(10, 10, c.type);  // 160..176
         // Unmoved box 165..171 already overlaps the block horizontally: DY flips.
         P.SetBall(0, 164, 178, 0, -3, c.kind);
@@ -195,7 +192,7 @@ const DropCase kDropCases[] = {
     {"rounds_to_float_0.8_no_item", 0.80000001, 0.5, {1, 1, 1, 1, 1, 1, 1, 1, 1}, false, 0},
     {"above_float_0.8", 0.8000001, 0.5, {1, 1, 1, 1, 1, 1, 1, 1, 1}, true, 4},  // r = floor(4.5)
     {"all_weights_0_give_8", 0.9, 0.0, {0, 0, 0, 0, 0, 0, 0, 0, 0}, true, 8},
-    {"weighted_first_share", 0.9, 0.5, {0, 2, 0, 0, 0, 1, 0, 0, 0}, true, 1},  // r = 1 < 2
+    {"weighted_first_share", 0.9, 0.5, {0, 2, 0, 0, 0, 1, 0, 0, 0}, true, 1},   // r = 1 < 2
     {"weighted_second_share", 0.9, 0.7, {0, 2, 0, 0, 0, 1, 0, 0, 0}, true, 5},  // r = 2
 };
 

@@ -98,7 +98,8 @@ TEST(PlayFlow, TitleClickStartsCapturedAndAClickPausesUntilTheNextOne)
     EXPECT_EQ(log[7].first, 5);
     // Resuming warped the pointer back to where it was when paused.
     EXPECT_NE(p.V().MouseX, 100);
-    EXPECT_NE(p.Host.Captions.end(), std::find(p.Host.Captions.begin(), p.Host.Captions.end(), "Quarrix[待機中]"));
+    EXPECT_NE(p.Host.Captions.end(),
+              std::find(p.Host.Captions.begin(), p.Host.Captions.end(), "Quarrix[待機中]"));
     EXPECT_EQ(p.Host.Captions.back(), "Quarrix");
 }
 
@@ -142,7 +143,8 @@ TEST(PlayFlow, FrameDelayNeverNegative)
         int ms;
     };
     PlayWorld p;
-    for (Row r : {Row{2, 0, 36}, Row{2, 10, 6}, Row{0, 10, 0}, Row{-11, 0, 0}, Row{-20, 5, 0}, Row{32767, 0, 32767}}) {
+    for (Row r : {Row{2, 0, 36}, Row{2, 10, 6}, Row{0, 10, 0}, Row{-11, 0, 0}, Row{-20, 5, 0},
+                  Row{32767, 0, 32767}}) {
         p.W->Set.Speed = r.speed;
         p.V().SpeedLevel = r.level;
         EXPECT_EQ(p.G.FrameDelay(), r.ms) << r.speed << "," << r.level;

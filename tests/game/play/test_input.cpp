@@ -69,7 +69,7 @@ TEST_F(InputFixture, HeldRightMovesTheBarEightPixelsPerFrameWithinTheClip)
         barX.push_back(P.V().BarX);
         P.Host.DoEvents();
     }
-    EXPECT_EQ(barX[0], 200);   // the first warp arrives after this frame
+    EXPECT_EQ(barX[0], 200);  // the first warp arrives after this frame
     EXPECT_EQ(barX[1], 208);
     EXPECT_EQ(barX[2], 216);
     EXPECT_EQ(P.Host.PointerX(), 473);  // the clip holds the pointer at client x 473

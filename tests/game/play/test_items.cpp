@@ -85,22 +85,34 @@ void Balls(PlayWorld& p, std::initializer_list<int16_t> kinds)
 }
 
 const EffectCase kEffects[] = {
-    {"0_first_normal_becomes_strong", 0, [](PlayWorld& p) { Balls(p, {2, 0, 0}); },
+    {"0_first_normal_becomes_strong", 0,
+     [](PlayWorld& p) {
+         Balls(p, {2, 0, 0});
+     },
      [](PlayWorld& p) {
          EXPECT_EQ(p.V().Balls[1].Kind, 1);
          EXPECT_EQ(p.V().Balls[2].Kind, 0);
      }},
-    {"0_no_normal_ball", 0, [](PlayWorld& p) { Balls(p, {2, 1}); },
+    {"0_no_normal_ball", 0,
+     [](PlayWorld& p) {
+         Balls(p, {2, 1});
+     },
      [](PlayWorld& p) {
          EXPECT_EQ(p.V().Balls[0].Kind, 2);
          EXPECT_EQ(p.V().Balls[1].Kind, 1);
      }},
-    {"1_first_below_2_becomes_piercing", 1, [](PlayWorld& p) { Balls(p, {2, 1, 0}); },
+    {"1_first_below_2_becomes_piercing", 1,
+     [](PlayWorld& p) {
+         Balls(p, {2, 1, 0});
+     },
      [](PlayWorld& p) {
          EXPECT_EQ(p.V().Balls[1].Kind, 2);
          EXPECT_EQ(p.V().Balls[2].Kind, 0);
      }},
-    {"1_lost_ball_qualifies", 1, [](PlayWorld& p) { Balls(p, {-1, 0}); },
+    {"1_lost_ball_qualifies", 1,
+     [](PlayWorld& p) {
+         Balls(p, {-1, 0});
+     },
      [](PlayWorld& p) {
          EXPECT_EQ(p.V().Balls[0].Kind, 2);
          EXPECT_EQ(p.V().Balls[1].Kind, 0);
@@ -111,7 +123,10 @@ const EffectCase kEffects[] = {
          EXPECT_EQ(p.V().Balls[1], (Ball{100, 200, 0}));
          EXPECT_EQ(p.V().BallVel[1], (BallVelocity{-1.5f, -2}));
      }},
-    {"2_six_balls_nothing", 2, [](PlayWorld& p) { Balls(p, {0, 0, 0, 0, 0, 0}); },
+    {"2_six_balls_nothing", 2,
+     [](PlayWorld& p) {
+         Balls(p, {0, 0, 0, 0, 0, 0});
+     },
      [](PlayWorld& p) { EXPECT_EQ(p.V().LastBall, 5); }},
     {"3_longer_bar", 3, [](PlayWorld& p) { p.V().BarType = 1; },
      [](PlayWorld& p) { EXPECT_EQ(p.V().BarType, 2); }},
@@ -127,7 +142,10 @@ const EffectCase kEffects[] = {
      [](PlayWorld& p) { EXPECT_EQ(p.V().BarType, 0); }},
     {"7_fast", 7, [](PlayWorld& p) { p.V().SpeedLevel = 2; },
      [](PlayWorld& p) { EXPECT_EQ(p.V().SpeedLevel, 10); }},
-    {"8_every_ball_leaves", 8, [](PlayWorld& p) { Balls(p, {0, 1, 2}); },
+    {"8_every_ball_leaves", 8,
+     [](PlayWorld& p) {
+         Balls(p, {0, 1, 2});
+     },
      [](PlayWorld& p) {
          EXPECT_EQ(p.V().LastBall, -1);
          EXPECT_EQ(p.V().SpeedLevel, 10);

@@ -43,7 +43,8 @@ TEST(PlayLongRun, HundredThousandFramesKeepTheInvariants)
             if (b.Kind < -1 || b.Kind > 2) fail(frame, "ball kind");
             // In play a ball stays between the walls (a step can overshoot by its speed).
             if (b.Kind >= 0 && (b.X < 24 || b.X > 456 || b.Y < 24 || b.Y > 438))
-                fail(frame, "ball " + std::to_string(i) + " at " + std::to_string(b.X) + "," + std::to_string(b.Y));
+                fail(frame,
+                     "ball " + std::to_string(i) + " at " + std::to_string(b.X) + "," + std::to_string(b.Y));
         }
         int32_t broken = 0;
         for (int j = 1; j <= m.BlockCount; ++j) broken += m.Blocks[j].Type < 0;
@@ -84,8 +85,8 @@ TEST(PlayLongRun, HundredThousandFramesKeepTheInvariants)
     EXPECT_GT(misses, 0);
     EXPECT_GT(items, 0);
     std::printf("long run: %lld frames, %lld stage clears, %lld misses, %lld item frames\n",
-                static_cast<long long>(checked), static_cast<long long>(stages), static_cast<long long>(misses),
-                static_cast<long long>(items));
+                static_cast<long long>(checked), static_cast<long long>(stages),
+                static_cast<long long>(misses), static_cast<long long>(items));
     RecordProperty("stages_cleared", static_cast<int>(stages));
     RecordProperty("misses", static_cast<int>(misses));
 }

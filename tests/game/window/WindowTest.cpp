@@ -340,6 +340,29 @@ TEST_F(MainWindow, CaptionPointerAndConfinement) {
     EXPECT_FALSE(form->Clip().Wanted().has_value());
 }
 
+TEST_F(MainWindow, DialogsRunModallyOverTheWindowAndTheConfinementSurvives) {
+    const Rect zone{32, 360, 442, 80};
+    host->ClipCursor(&zone);
+    std::vector<std::string> seen;
+    auto closeWhenUp = [&seen, this] {
+        QTimer::singleShot(0, [&seen, this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal) {
+                seen.push_back(modal->metaObject()->className());
+                seen.push_back(modal->parentWidget() == form.get() ? "over frmMain" : "elsewhere");
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+    };
+    closeWhenUp();
+    host->ShowStageDialog();
+    closeWhenUp();
+    host->ShowConfigDialog();
+    EXPECT_EQ(seen, (std::vector<std::string>{"qx::frmStage", "over frmMain", "qx::frmConfg",
+                                              "over frmMain"}));
+    EXPECT_EQ(form->Clip().Wanted(), QRect(40, 368, 442, 80));
+}
+
 TEST_F(MainWindow, WaitEventsSleepsUntilAnEventAndSleepIgnoresNegativeDelays) {
     bool fired = false;
     QTimer::singleShot(30, [&fired] { fired = true; });
