@@ -249,8 +249,14 @@ bool MapEditor::OpenStageFile(const std::string& path)
     host_.SetCaption(path);
     // The sheet is always taken relative to the stage file's folder; a sheet that cannot
     // be loaded is skipped and pic keeps the one it had.
-    LoadSheetPicture(FolderOf(path) + Model.ImageFile, pic, reader_,
-                     [](const std::string&, const std::string&) {});
+    // A file without a sheet of its own is drawn by the game from its built-in sheet, so
+    // the editor shows it from that sheet too rather than from its small start-up picture.
+    if (Model.ImageFile == "*NoData*" && NoDataSheet.Width() > 0) {
+        pic = NoDataSheet;
+    } else {
+        LoadSheetPicture(FolderOf(path) + Model.ImageFile, pic, reader_,
+                         [](const std::string&, const std::string&) {});
+    }
     LayoutPalette();
     addedUnsaved_.clear();
     dirty_ = false;

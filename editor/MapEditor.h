@@ -47,6 +47,9 @@ public:
     Surface ScoreBord{137, 305, kPaletteColour};
     Surface pic{192, 224};
     std::array<Surface, 2> svPic{Surface{480, 440}, Surface{482, 441}};
+    // The sheet the game draws a file with when it names none ("*NoData*"). Set by the
+    // window; when empty such a file keeps the sheet in pic.
+    Surface NoDataSheet;
 
     // Painting and palette.
     void DrawMapBackground();

@@ -99,6 +99,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     int errNumber = 0;
     std::string errText;
     reader_.Read(kEditorSheetImage, editor_.pic, errNumber, errText);
+    reader_.Read(kSheetImage, editor_.NoDataSheet, errNumber, errText);
 
     area_ = new SurfaceView(editor_.AREA, this);
     area_->move(8, 8);

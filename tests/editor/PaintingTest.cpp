@@ -183,5 +183,15 @@ TEST_F(EditorTest, SheetIsTakenBesideTheStageFileWithBackslashesAndAnyCase)
     EXPECT_TRUE(Host.Messages.empty());
 }
 
+TEST_F(EditorTest, FileWithoutSheetIsDrawnFromTheGamesBuiltInSheet)
+{
+    Ed.NoDataSheet = Surface(192, 512, kBlue);
+    std::string text = std::string("[Setting]\r\nName=T\r\nImageFile=*NoData*\r\n") + kOneScreen;
+    ASSERT_TRUE(Ed.OpenStageFile(WriteFile("a.dat", text)));
+    EXPECT_TRUE(Reader.Paths.empty());
+    EXPECT_EQ(Ed.pic.Height(), 512);
+    EXPECT_EQ(Ed.pic.Pixel(0, 400), kBlue);
+}
+
 }  // namespace
 }  // namespace qx::test
