@@ -171,7 +171,7 @@ void Game::AREA_Click()
             if (w_.Set.ClearRecord > 0) {
                 host_.ShowStageDialog();
                 if (host_.Closing()) return;
-                if (m.CurScreen < 0 || m.CurScreen > LastScreen()) m.CurScreen = 0;
+                if (!ValidScreen(m.CurScreen)) m.CurScreen = 0;  // the dialog keeps to 0..100, but check
             }
             PrepareStage();
             RevealField();

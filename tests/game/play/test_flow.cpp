@@ -287,6 +287,19 @@ TEST(PlayFlow, StageSelectionOnlyWithARecord)
     }
 }
 
+TEST(PlayFlow, WindowClosedFromTheStageDialogStartsNothing)
+{
+    PlayWorld p;
+    WriteProfileString("CLEAR", "PlayFixture", "1", WithBackslash(p.Folder.Path()) + "Quarx.ini");
+    p.Start();
+    p.Host.OnStageDialog = [&] { p.Host.Close(); };
+    p.G.AREA_Click();
+    EXPECT_EQ(p.Host.StageDialogs, 1);
+    EXPECT_EQ(p.Host.Sleeps, 0);              // no frame ran
+    EXPECT_FALSE(p.Host.Clip().has_value());  // and the pointer was not grabbed again
+    EXPECT_EQ(p.V().MouseCaptured, 0);
+}
+
 TEST(PlayFlow, GameOverAndAllClearedReturnToTheTitle)
 {
     for (int16_t state : {GameOver, AllCleared}) {
