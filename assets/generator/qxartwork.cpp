@@ -215,9 +215,9 @@ void DrawSphere(QImage& img, double cx, double cy, double r, const SphereLook& l
             const double diffuse = std::max(0.0, nx * look.lightX + ny * look.lightY + nz * lz);
             // Reflection of the light about the normal, viewed along z.
             const double rz = 2 * diffuse * nz - lz;
-            const double spec = std::pow(std::max(0.0, rz), 18) * look.specular;
+            const double shine = std::pow(std::max(0.0, rz), 18) * look.specular;
             QColor c = Mix(look.rim, look.base, 0.25 + 0.85 * diffuse);
-            c = Mix(c, Qt::white, spec);
+            c = Mix(c, Qt::white, shine);
             c.setAlpha(255);
             img.setPixelColor(x, y, c);
         }
