@@ -10,6 +10,8 @@
 #include "common/Func.h"
 #include "common/StageLoader.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -116,24 +118,6 @@ void BM_SampleKeys_PerKeyWrite(benchmark::State& state)
 BENCHMARK(BM_SaveStage_Batch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 BENCHMARK(BM_SampleKeys_PerKeyWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Seconds per iteration of the run whose name starts with prefix, or -1.
-    double Find(const std::string& prefix) const
-    {
-        for (const auto& [name, s] : seconds)
-            if (name.rfind(prefix, 0) == 0) return s;
-        return -1;
-    }
-};
 
 }  // namespace
 }  // namespace qx

@@ -194,10 +194,11 @@ void frmConfg::paintEvent(QPaintEvent* event)
 bool frmConfg::eventFilter(QObject* watched, QEvent* event)
 {
     // CMB_KeyDown: the stage file is chosen with the mouse; keys would change the row
-    // without the player seeing the list. Tab still moves the focus on.
+    // without the player seeing the list. Tab still moves the focus on, and Esc still
+    // closes the dialog as "閉じる" does.
     if (watched == cmb_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return true;
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QBitmap>
 #include <QtGui/QRegion>
 #include <QtWidgets/QMessageBox>
@@ -97,6 +98,8 @@ template <class Dialog>
 void QtHost::RunModal(Dialog& dialog) {
     // A confined pointer could not reach the dialog's buttons; confinement comes back after.
     form_.Clip().Suspend();
+    // Keys go to the dialog at once, also where no window manager hands it the focus.
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.activateWindow(); });
     dialog.exec();
     if (!Closing()) {
         form_.Clip().Retry();

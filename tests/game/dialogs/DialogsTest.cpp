@@ -238,6 +238,11 @@ TEST_F(ConfigDialogTest, KeysInTheStageListChangeNothing)
     }
     QTest::keyClick(dlg.CMB(), Qt::Key_Down, Qt::AltModifier);  // would open the list
     EXPECT_EQ(dlg.CMB()->view()->isVisible(), false);
+
+    // Esc still closes the dialog, storing nothing.
+    QTest::keyClick(dlg.CMB(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(w->Set.IniFile));
 }
 
 class UrlCatcher : public QObject {
