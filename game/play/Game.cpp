@@ -23,6 +23,14 @@ constexpr std::array<double, 11> kBarYFactor{-1.8, -1.6, -1.4, -1.2, -1.1, -1.0,
 
 const SpriteDef kNoSprite{};
 
+// A draw of the generator in single precision. Rounding a value just below 1 to float can
+// give 1.0f; the draw must stay in [0, 1), or the item choice would run past every weight.
+float UniformFloat(double u)
+{
+    float f = static_cast<float>(u);
+    return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
+}
+
 int32_t AddSaturated(int32_t a, int32_t b)
 {
     int64_t s = static_cast<int64_t>(a) + b;
@@ -422,11 +430,11 @@ void Game::DropItem(int16_t cx, int16_t ny)
     GameVars& v = w_.Vars;
     const StageModel& m = w_.Model;
     // KEEP: the draw is single precision, so 0.8 compares as the float 0.8.
-    float chance = static_cast<float>(w_.Rng.Next());
+    float chance = UniformFloat(w_.Rng.Next());
     if (!(chance > 0.8f)) return;
     v.ItemX = cx;
     v.ItemY = ny;
-    float u = static_cast<float>(w_.Rng.Next());
+    float u = UniformFloat(w_.Rng.Next());
     int16_t r = CInt16(std::floor(u * static_cast<float>(m.ItemWeightSum)));
     int16_t type = 8;
     int32_t sum = 0;

@@ -31,9 +31,10 @@ Options:
   --frames N        stop after N dispatches (default 1000)
   --seed N          seed of the random generator (default 1)
   --random-file F   uniform draws in [0, 1), one per line, used before the generator's own
-                    (blank lines and lines starting with # are skipped)
+                    (blank lines and lines starting with # are skipped); see Draws below
   --script F        input per frame, see below
-  --speed N         the "Speed" setting (default 2); only the printed delay depends on it
+  --speed N         the "Speed" setting (default 2), written to Quarx.ini; it sets only the
+                    frame delay, and qxplay does not sleep
   --ini-folder DIR  folder of Quarx.ini (kept, so clear records carry over between runs);
                     default: a fresh temporary folder, removed at exit
   --help            this text
@@ -45,7 +46,8 @@ game waits for a click), printed before that frame's input is delivered:
   X Y DX DY Kind. Floats are printed with %.9g. Message boxes go to stderr.
 
 Script: one command per line, "FRAME COMMAND [ARGS]"; # starts a comment. Input of frame F
-is delivered in the dispatch of frame F, in file order.
+is delivered in the dispatch of frame F, in file order, after line F is printed, so it acts
+on frame F + 1 and later (a pointer warp by the keys reaches the bar one frame later still).
   F move X Y        pointer to play-field point (X, Y); clipped to the bar zone while captured
   F down VK         key pressed (Windows virtual-key code, e.g. 37 left, 39 right, 105 keypad 9)
   F up VK           key released (32 Space and 13 Enter act as a click)
@@ -58,6 +60,12 @@ is delivered in the dispatch of frame F, in file order.
                        (Missed, ScreenCleared, GameOver, AllCleared, Title)
   F follow on|off      from frame F, keep the bar's centre under ball 0
   F stage K         the stage chosen when the stage selection dialog opens (default 0)
+
+Draws, in the order the game takes them: two each time the background is built (border
+and floor tile: at the first title, at every new game and at every next stage, so the
+first four draws of a run are tiles); and for a destroyed block while no item falls, one
+for the drop (an item falls when it exceeds 0.8) and, only then, one for the item type
+(floor(draw * ItemWeightSum) against the running sum of the weights).
 )";
 
 struct Options {

@@ -194,6 +194,9 @@ const DropCase kDropCases[] = {
     {"all_weights_0_give_8", 0.9, 0.0, {0, 0, 0, 0, 0, 0, 0, 0, 0}, true, 8},
     {"weighted_first_share", 0.9, 0.5, {0, 2, 0, 0, 0, 1, 0, 0, 0}, true, 1},   // r = 1 < 2
     {"weighted_second_share", 0.9, 0.7, {0, 2, 0, 0, 0, 1, 0, 0, 0}, true, 5},  // r = 2
+    // A draw just below 1 must stay below 1 in single precision: r = 1, not the sum 2
+    // (which no share holds and would give item 8, whose weight is 0 here).
+    {"pick_just_below_1_keeps_the_last_share", 0.9, 0.99999999, {1, 0, 0, 0, 0, 0, 0, 1, 0}, true, 7},
 };
 
 TEST_F(BallFixture, ItemDropDrawAndWeightedChoice)
