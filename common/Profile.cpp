@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -302,7 +303,25 @@ struct CacheEntry {
     FileStamp Stamp;
     std::shared_ptr<const ProfileDoc> Doc;
     uint64_t LastUse = 0;
+    bool Racy = false;  // a rewrite could still keep Stamp: compare the bytes before use
 };
+
+int64_t RealtimeNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// File times come from a clock that advances in ticks (a few milliseconds; two seconds on
+// some file systems, whose times then have no nanoseconds). A rewrite of the same size within
+// the tick in which the content was seen keeps size and time, so a stamp proves nothing until
+// it is older than one tick at the moment the content was read.
+bool StampIsRacy(const FileStamp& stamp, int64_t seenAtNs)
+{
+    const int64_t tick = stamp.MtimeNs % 1000000000 == 0 ? int64_t{2000000000} : int64_t{100000000};
+    return stamp.MtimeNs > seenAtNs - tick;
+}
 
 // The one piece of shared state here: parsed files, so that a stage of 840 blocks is not
 // parsed 840 times. Bounded, and every use is checked against the file on disk.
@@ -323,17 +342,18 @@ ProfileCache& Cache()
     return cache;
 }
 
-void Remember(ProfileCache& c, const std::string& path, const FileStamp& stamp,
+void Remember(ProfileCache& c, const std::string& path, const FileStamp& stamp, int64_t seenAtNs,
               std::shared_ptr<const ProfileDoc> doc)
 {
     auto it =
         std::find_if(c.Entries.begin(), c.Entries.end(), [&](const CacheEntry& e) { return e.Path == path; });
     if (it == c.Entries.end()) {
-        c.Entries.push_back(CacheEntry{path, stamp, std::move(doc), ++c.Clock});
+        c.Entries.push_back(CacheEntry{path, stamp, std::move(doc), ++c.Clock, StampIsRacy(stamp, seenAtNs)});
     } else {
         it->Stamp = stamp;
         it->Doc = std::move(doc);
         it->LastUse = ++c.Clock;
+        it->Racy = StampIsRacy(stamp, seenAtNs);
     }
     // Evict the least recently used files, but never the one just stored.
     for (;;) {
@@ -355,19 +375,27 @@ std::shared_ptr<const ProfileDoc> LoadLocked(ProfileCache& c, const std::string&
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     const FileStamp now = StampOf(st);
+    CacheEntry* hit = nullptr;
     for (CacheEntry& e : c.Entries) {
-        if (e.Path == path && e.Stamp == now) {
-            e.LastUse = ++c.Clock;
-            return e.Doc;
-        }
+        if (e.Path == path && e.Stamp == now) hit = &e;
     }
+    if (hit != nullptr && !hit->Racy) {
+        hit->LastUse = ++c.Clock;
+        return hit->Doc;
+    }
+    const int64_t seenAt = RealtimeNs();
     std::string raw;
     FileStamp stamp;
     int err = 0;
     if (ReadRegularFile(path, raw, stamp, err) != ReadStatus::Ok) return nullptr;
+    if (hit != nullptr && stamp == hit->Stamp && raw == hit->Doc->Raw) {
+        hit->LastUse = ++c.Clock;
+        hit->Racy = StampIsRacy(stamp, seenAt);
+        return hit->Doc;
+    }
     ++c.Parses;
     std::shared_ptr<const ProfileDoc> doc = Parse(std::move(raw));
-    Remember(c, path, stamp, doc);
+    Remember(c, path, stamp, seenAt, doc);
     return doc;
 }
 
@@ -722,14 +750,15 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
     if (!batch.Changed) return true;
 
     const std::string bytes = batch.Render();
+    const int64_t seenAt = RealtimeNs();
     FileStamp stamp;
     std::string why;
     if (!ReplaceAtomically(target, bytes, exists ? &old : nullptr, stamp, why)) return fail(why);
     ++c.Writes;
     ++c.Parses;
     std::shared_ptr<const ProfileDoc> fresh = Parse(bytes);
-    Remember(c, target, stamp, fresh);
-    if (path != target) Remember(c, path, stamp, fresh);
+    Remember(c, target, stamp, seenAt, fresh);
+    if (path != target) Remember(c, path, stamp, seenAt, fresh);
     return true;
 }
 

@@ -170,6 +170,31 @@ TEST_F(ProfileCacheTest, ParsedOnceAndRefreshedOnChange)
     EXPECT_EQ(ReadProfileString("Screen1", "1", "gone", f), "gone");
 }
 
+// A file rewritten in place with the same size within one tick of a coarse file clock keeps
+// its size and modification time. Simulated here by putting the old time back. Neither a
+// read nor a write may then work from the old content.
+TEST_F(ProfileCacheTest, RewriteWithinOneClockTickIsSeen)
+{
+    const std::string f = Path("tick.ini");
+    auto rewriteKeepingStamp = [&](const std::string& bytes) {
+        struct stat st {};
+        ASSERT_EQ(stat(f.c_str(), &st), 0);
+        test::WriteBytes(f, bytes);
+        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+    };
+
+    test::WriteBytes(f, "[S]\r\nk=old\r\nj=1\r\n");
+    ASSERT_EQ(ReadProfileString("S", "k", "d", f), "old");
+    rewriteKeepingStamp("[S]\r\nk=new\r\nj=2\r\n");
+    EXPECT_EQ(ReadProfileString("S", "k", "d", f), "new");
+
+    // The writer edits the file as it is now, not as it was first read.
+    rewriteKeepingStamp("[S]\r\nk=NEW\r\nj=3\r\n");
+    ASSERT_NE(WriteProfileString("S", "x", "1", f), 0);
+    EXPECT_EQ(test::ReadBytes(f), "[S]\r\nk=NEW\r\nj=3\r\nx=1\r\n");
+}
+
 TEST_F(ProfileCacheTest, SpecialFilesReadAsMissing)
 {
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);

@@ -142,15 +142,29 @@ void CheckBlocks(const StageModel& m, const std::string& path, const std::string
         float x, y, w, h;
     };
     std::vector<Box> boxes;
-    for (int i = 1; i <= m.BlockCount && i <= kBlockMax; ++i) {
+    // A run of missing rows is one problem (a Count far above the rows would list hundreds).
+    int missingFrom = 0;
+    auto flushMissing = [&](int upTo) {
+        if (missingFrom == 0) return;
+        if (upTo == missingFrom)
+            out.push_back(file + ": [" + name + "] " + Key3(missingFrom) +
+                          " is missing (reads as a type-0 block at (0, 0))");
+        else
+            out.push_back(file + ": [" + name + "] " + Key3(missingFrom) + ".." + Key3(upTo) +
+                          " are missing (each reads as a type-0 block at (0, 0))");
+        missingFrom = 0;
+    };
+    const int last = std::min<int>(m.BlockCount, kBlockMax);
+    for (int i = 1; i <= last; ++i) {
         const BlockCell& b = m.Blocks[static_cast<size_t>(i)];
         const std::string key = Key3(i);
         const std::string text = ReadProfileString(name, key, kAbsent, path);
         if (text == kAbsent) {
-            out.push_back(file + ": [" + name + "] " + key +
-                          " is missing (reads as a type-0 block at (0, 0))");
+            if (missingFrom == 0) missingFrom = i;
+            if (i == last) flushMissing(i);
             continue;
         }
+        flushMissing(i - 1);
         const std::string where = file + ": [" + name + "] " + key + " = " + text;
         if (b.Type < 0) continue;  // an unusable type: reported by the loader
         const float col = b.X / kCell, row = b.Y / kCell;

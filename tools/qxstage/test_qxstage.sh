@@ -50,6 +50,12 @@ BASIC.DAT: [S] 002 column 3 = 101 (block types are 0..100)
 BASIC.DAT: [S] 001 = 31,0,0 (column 31 is outside 0..29)" "$out"
 "$Q" dump "$T/BASIC.DAT" >/dev/null 2>&1; expect dump-rejected 1 $?
 
+# Missing rows in a run are one line; a single one keeps its own.
+printf '[Setting]\nName=R\nImageFile=*NoData*\n[Block]\nCount=1\n[Screen]\nCount=0\n000=S\n[S]\nCount=7\n001=1,1,0\n003=3,1,0\n' >"$T/runs.dat"
+out=$(cd "$T" && "$Q" check runs.dat); rc=$?
+expect check-missing-runs 1 $rc "runs.dat: [S] 002 is missing (reads as a type-0 block at (0, 0))
+runs.dat: [S] 004..007 are missing (each reads as a type-0 block at (0, 0))" "$out"
+
 out=$("$Q" dump "$DATA/basic.dat"); expect dump 0 $?
 case $out in *"000 [First]: 3 blocks"*"001 at (48, 192) type 7 hits 7"*) ;; *) echo "FAIL dump text"; fails=$((fails + 1)) ;; esac
 
