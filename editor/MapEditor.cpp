@@ -153,13 +153,41 @@ void MapEditor::RemoveBlock()
     if (found == 0) return;
     RestoreUnderCursor();
     EraseBlock(Model, svPic[0], static_cast<int16_t>(found), AREA);
+    const BlockCell gone = Model.Blocks[found];
     // Close the gap so that the next save numbers the blocks 1.. without holes.
     for (int j = found; j < Model.BlockCount; ++j) Model.Blocks[j] = Model.Blocks[j + 1];
     --Model.BlockCount;
+    RedrawBlocksUnder(gone);
     dirty_ = true;
     SaveUnderCursor();
     DrawCursorBlock();
     host_.Refresh(AREA);
+}
+
+void MapEditor::RedrawBlocksUnder(const BlockCell& gone)
+{
+    // Blocks of different sizes can overlap (placing measures with the chosen type), and
+    // the erase above also wiped the parts of other blocks inside the removed one. They are
+    // drawn again there, in list order as when the screen is read, so the map keeps
+    // showing what the file will hold.
+    if (!ValidBlockType(gone.Type)) return;
+    const SpriteDef& g = Model.BlockTypes[gone.Type];
+    int16_t gx = 0, gy = 0;
+    if (g.Width <= 0 || g.Height <= 0 || !TryCInt16(gone.X, gx) || !TryCInt16(gone.Y, gy)) return;
+    Surface part(g.Width, g.Height);
+    BitBlt(part, 0, 0, g.Width, g.Height, AREA, gx, gy, Rop::SRCCOPY);
+    bool any = false;
+    for (int e = 1; e <= Model.BlockCount && e <= kBlockMax; ++e) {
+        const BlockCell& b = Model.Blocks[e];
+        if (!ValidBlockType(b.Type)) continue;
+        const SpriteDef& d = Model.BlockTypes[b.Type];
+        int16_t bx = 0, by = 0;
+        if (!TryCInt16(b.X, bx) || !TryCInt16(b.Y, by)) continue;
+        if (bx >= gx + g.Width || gx >= bx + d.Width || by >= gy + g.Height || gy >= by + d.Height) continue;
+        MaskedDraw(part, pic, d, 0, static_cast<float>(bx - gx), static_cast<float>(by - gy));
+        any = true;
+    }
+    if (any) BitBlt(AREA, gx, gy, g.Width, g.Height, part, 0, 0, Rop::SRCCOPY);
 }
 
 void MapEditor::AREA_MouseMove(int16_t, int16_t, float X, float Y)
@@ -261,7 +289,13 @@ bool MapEditor::OpenStageFile(const std::string& path)
     addedUnsaved_.clear();
     dirty_ = false;
     screenShown_ = false;
-    if (Model.ScreenCount >= 0) ShowScreen(0);
+    if (Model.ScreenCount >= 0) {
+        ShowScreen(0);
+    } else {
+        // A file without stages shows no map: nothing of the last file's may stay in view.
+        AREA.Fill(kAreaColour);
+        host_.Refresh(AREA);
+    }
     PublishMapNames();
     CurBlockType = 0;
     return true;

@@ -94,6 +94,8 @@ private:
     void ShowScreen(int16_t pos);
     void PublishMapNames();
     const SpriteDef& ChosenType() const;
+    // Draws the remaining blocks again inside the rectangle of a removed one.
+    void RedrawBlocksUnder(const BlockCell& gone);
     int CursorX() const { return 16 * CursorCol; }
     int CursorY() const { return 16 * CursorRow; }
 

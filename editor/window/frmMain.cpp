@@ -84,6 +84,13 @@ void SurfaceView::mousePressEvent(QMouseEvent* event)
     }
 }
 
+void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is no press of its own: a quick double click on
+    // the map places or removes one block, not two (and does not beep at its own block).
+    event->accept();
+}
+
 frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
 {
     InitAssets();
@@ -151,20 +158,28 @@ std::string frmMain::ChooseStageFile()
 
 bool frmMain::InputBox(const std::string& prompt, std::string& text)
 {
-    bool ok = false;
-    const QString typed =
-        QInputDialog::getText(this, QString::fromLatin1(kTitle), Q(prompt), QLineEdit::Normal, QString(), &ok);
-    if (!ok) return false;
-    text = typed.toStdString();
+    QInputDialog box(this);
+    box.setWindowTitle(QString::fromLatin1(kTitle));
+    box.setLabelText(Q(prompt));
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(QString());
+    // The rest of the window speaks Japanese; the toolkit's own words would be English.
+    box.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (box.exec() != QDialog::Accepted) return false;
+    text = box.textValue().toStdString();
     return true;
 }
 
 SaveChoice frmMain::AskSaveChanges()
 {
-    const auto answer = QMessageBox::question(this, QString::fromLatin1(kTitle),
-                                              QStringLiteral("マップの変更を保存しますか？"),
-                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                              QMessageBox::Save);
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kTitle),
+                    QStringLiteral("マップの変更を保存しますか？"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    const int answer = box.exec();
     if (answer == QMessageBox::Save) return SaveChoice::Save;
     if (answer == QMessageBox::Discard) return SaveChoice::Discard;
     return SaveChoice::Cancel;

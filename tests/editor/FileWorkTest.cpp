@@ -120,6 +120,21 @@ TEST_F(EditorTest, OpeningListsScreensAndShowsScreenZero)
     EXPECT_EQ(Ed.Model.Blocks[1], (BlockCell{48, 192, 7, Ed.Model.BlockTypes[7].Hits()}));
 }
 
+TEST_F(EditorTest, FileWithoutStagesShowsNoMapAndTakesNoEdits)
+{
+    Open(kScreens);
+    LeftAt(200, 200);
+    ASSERT_EQ(Ed.AREA.Pixel(200, 200), kRed);
+    Open("[Screen]\r\nCount=-1\r\n", "empty.dat");
+    EXPECT_TRUE(Host.Names.empty());
+    EXPECT_EQ(Ed.AREA.Pixel(200, 200), kAreaColour);
+    EXPECT_EQ(Ed.AREA.Pixel(0, 0), kAreaColour);
+    const int16_t count = Ed.Model.BlockCount;
+    LeftAt(300, 300);
+    EXPECT_EQ(Ed.Model.BlockCount, count);
+    EXPECT_EQ(Ed.AREA.Pixel(300, 300), kAreaColour);
+}
+
 TEST_F(EditorTest, ButtonsDoNothingWithoutAFile)
 {
     Host.Inputs.push_back("Bonus");

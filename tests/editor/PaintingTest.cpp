@@ -114,6 +114,50 @@ TEST_F(EditorTest, ChosenTypeSizeMeasuresOverlapAndRemoval)
     EXPECT_EQ(Host.Beeps, 1);
 }
 
+TEST_F(EditorTest, RemovingABlockKeepsTheBlocksItOverlappedOnTheMap)
+{
+    Open(kOneScreen);
+    Ed.CurBlockType = 1;  // 48 x 32 at (96, 96): covers x 96..143
+    LeftAt(100, 100);
+    Ed.CurBlockType = 0;  // 32 x 16 at (128, 96): measured 32 wide, so no overlap is seen
+    LeftAt(130, 100);
+    ASSERT_EQ(Ed.Model.BlockCount, 2);
+    RightAt(130, 100);  // removes block 2, whose rectangle covers part of block 1
+    ASSERT_EQ(Ed.Model.BlockCount, 1);
+    MoveTo(300, 250);
+    EXPECT_EQ(Ed.AREA.Pixel(135, 100), kRed);    // block 1, still in the list
+    EXPECT_EQ(Ed.AREA.Pixel(150, 100), kGreen);  // where only block 2 was
+    EXPECT_EQ(Ed.AREA.Pixel(135, 120), kRed);
+}
+
+TEST_F(EditorTest, BorderTileFromTheFirstRandomNumberFloorFromTheSecond)
+{
+    // Border tiles: blue, red; floor tiles: green, black.
+    const std::string text =
+        "[Setting]\r\nName=T\r\nImageFile=sheet.bmp\r\n"
+        "[Tile]\r\nBLTileCount=2\r\nBLTile0=144,0\r\nBLTile1=64,0\r\n"
+        "BGTileCount=2\r\nBGTile0=128,0\r\nBGTile1=0,0\r\n" +
+        std::string(kTypesSection) + "[Screen]\r\nCount=1\r\n000=One\r\n001=Two\r\n";
+    const std::string path = WriteFile("tiles.dat", text);
+    struct Case {
+        double R1, R2;
+        uint32_t Border, Floor;
+    };
+    const Case cases[] = {{0.2, 0.7, kBlue, 0}, {0.7, 0.2, kRed, kGreen}};
+    bool opened = false;
+    for (const Case& c : cases) {
+        Ed.Rnd.Script({c.R1, c.R2});
+        if (!opened) {
+            ASSERT_TRUE(Ed.OpenStageFile(path));
+            opened = true;
+        } else {
+            Ed.MapName_Click(1);
+        }
+        EXPECT_EQ(Ed.AREA.Pixel(5, 200), c.Border) << c.R1;
+        EXPECT_EQ(Ed.AREA.Pixel(200, 200), c.Floor) << c.R2;
+    }
+}
+
 TEST_F(EditorTest, PlacingRefusedWhenAll840SlotsAreUsed)
 {
     Open(kOneScreen);

@@ -174,6 +174,32 @@ TEST(EditorWindow, MouseEditsTheShownScreenAndClosingAsksFirst)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kStage);
 }
 
+TEST(EditorWindow, SecondPressOfADoubleClickEditsNothing)
+{
+    App();
+    TempDir dir;
+    const std::string path = dir.Write("w.dat", kStage);
+    frmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.editor().OpenStageFile(path));
+    // Two blocks in the same cell: each press removes one.
+    MapEditor& ed = w.editor();
+    ed.Model.BlockCount = 2;
+    ed.Model.Blocks[1] = ed.Model.Blocks[2] = BlockCell{96, 96, 0, 1};
+    // What the map receives for a double click: press, release, double click, release.
+    const QPoint cell(100, 100);
+    QTest::mouseMove(w.AREA(), QPoint(300, 300));  // a move only when the pointer goes elsewhere
+    QTest::mouseMove(w.AREA(), cell);
+    ASSERT_EQ(ed.CursorCol, 6);
+    QTest::mouseClick(w.AREA(), Qt::RightButton, {}, cell);
+    QTest::mouseDClick(w.AREA(), Qt::RightButton, {}, cell);
+    QTest::mouseRelease(w.AREA(), Qt::RightButton, {}, cell);
+    EXPECT_EQ(ed.Model.BlockCount, 1);
+    QTest::mouseClick(w.AREA(), Qt::RightButton, {}, cell, 600);  // a later single press still removes
+    EXPECT_EQ(ed.Model.BlockCount, 0);
+}
+
 TEST(EditorWindow, AddAsksForTheNameWithTheProgramsCaption)
 {
     App();

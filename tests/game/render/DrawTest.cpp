@@ -115,6 +115,26 @@ TEST(DrawBlock, DrawsOnlyValidBlocksAndEraseRestoresTheBackground)
     }
 }
 
+TEST(EraseBlock, MeasuresWithTheTypeTheBlockHasAtTheCall)
+{
+    // A hit block turns into its narrower next type before it is erased and drawn again:
+    // only the new type's rectangle is cleaned.
+    auto m = std::make_unique<StageModel>();
+    Surface pic(64, 64);
+    m->BlockTypes[1] = PaintSprite(pic, 16, 8, 0, 0, 0, 16, 0x123456);
+    m->BlockTypes[2] = PaintSprite(pic, 8, 8, 32, 0, 32, 16, 0x654321);
+    m->Blocks[3] = BlockCell{32, 48, 1, 2};
+    Surface area(480, 440), svPic0(480, 440);
+    FillBack(svPic0);
+    FillBack(area);
+    DrawBlock(*m, pic, 3, area);
+    m->Blocks[3].Type = 2;
+    EraseBlock(*m, svPic0, 3, area);
+    EXPECT_EQ(area.Pixel(39, 50), Back(39, 50));
+    EXPECT_EQ(area.Pixel(40, 50), 0x123456u);
+    EXPECT_EQ(area.Pixel(47, 55), 0x123456u);
+}
+
 // A world with a 4x4 ball type, a 12x4 bar type and a 6x6 item type of distinct colours.
 struct SpriteWorld : ::testing::Test {
     std::unique_ptr<StageModel> m = std::make_unique<StageModel>();
