@@ -323,7 +323,8 @@ void MapEditor::ShowScreen(int16_t pos)
     std::string error;
     int16_t r = LoadScreenBlocks(
         Model, FilePath, [this](int16_t i) { DrawBlock(Model, pic, i, AREA); }, &error);
-    if (r == kStageRejected) {
+    screenUnreadable_ = r == kStageRejected;
+    if (screenUnreadable_) {
         // Blocks drawn before the bad row are taken away again: the screen shows empty.
         BitBlt(AREA, 0, 0, svPic[0].Width(), svPic[0].Height(), svPic[0], 0, 0, Rop::SRCCOPY);
         host_.MessageBox(error);
@@ -388,6 +389,12 @@ void MapEditor::AddScreen()
 bool MapEditor::SaveStageScreen(const std::string& path)
 {
     if (path.empty() || !screenShown_) return false;
+    if (screenUnreadable_) {
+        // Saving what is shown would replace the blocks in the file that could not be read.
+        host_.MessageBox("マップ「" + Model.ScreenNames[Model.CurScreen] +
+                         "」はファイルから読み込めなかったため、保存しません。ファイルの内容はそのままです。");
+        return false;
+    }
     std::vector<int16_t> also;
     for (int16_t p : addedUnsaved_) {
         if (p != Model.CurScreen) also.push_back(p);

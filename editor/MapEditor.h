@@ -103,6 +103,7 @@ private:
     PictureReader& reader_;
     bool screenShown_ = false;
     bool dirty_ = false;
+    bool screenUnreadable_ = false;  // the shown screen's section was refused on load
     std::vector<int16_t> addedUnsaved_;  // list positions whose "Screen" entry is not yet written
     int savedW_ = 0;                     // size of the rectangle held in svPic(1)
     int savedH_ = 0;

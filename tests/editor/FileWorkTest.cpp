@@ -241,6 +241,13 @@ TEST_F(EditorTest, OutOfBoundsScreensAreRefusedWithAMessage)
         EXPECT_NE(Host.Messages[0].find("[A]"), std::string::npos) << Host.Messages[0];
         // Nothing of the refused screen stays on the map.
         EXPECT_EQ(Ed.AREA.Pixel(3 * 16 + 1, 3 * 16 + 1), kGreen);
+
+        // Saving the empty screen would wipe the stored blocks: refused, file untouched.
+        const std::string before = ReadFile(Ed.FilePath);
+        Host.Messages.clear();
+        EXPECT_FALSE(Ed.SaveStageScreen(Ed.FilePath));
+        EXPECT_EQ(Host.Messages.size(), 1u);
+        EXPECT_EQ(ReadFile(Ed.FilePath), before) << c.Section;
     }
 }
 
