@@ -149,7 +149,6 @@ void BM_SampleKeys_Uncached(benchmark::State& state)
 BENCHMARK(BM_LoadAllStages_Cached)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 BENCHMARK(BM_SampleKeys_Uncached)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-
 }  // namespace
 }  // namespace qx
 

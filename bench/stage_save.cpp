@@ -118,7 +118,6 @@ void BM_SampleKeys_PerKeyWrite(benchmark::State& state)
 BENCHMARK(BM_SaveStage_Batch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 BENCHMARK(BM_SampleKeys_PerKeyWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-
 }  // namespace
 }  // namespace qx
 
