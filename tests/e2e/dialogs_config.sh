@@ -3,12 +3,8 @@
 # title, a speed step and "登録" reach Quarx.ini, "閉じる" closes. Run under
 # scripts/with-xvfb.sh; $1 is the build folder. Leaves build/e2e/dialogs_config.png.
 set -u
-build=${1:?build folder}
-out="$build/e2e"; mkdir -p "$out"
-tmp=$(mktemp -d); pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-fail() { echo "dialogs_config: $*" >&2; exit 1; }
+E2E_NAME=dialogs_config
+. "$(dirname "$0")/lib.sh"
 
 # A program folder of its own: the build's Quarx.ini stays untouched.
 cp "$build/Quarx" "$tmp/" || fail "no game at $build/Quarx"
@@ -16,9 +12,7 @@ cp "$build/BASIC.DAT" "$tmp/BASIC.DAT" || fail "no BASIC.DAT beside the game"
 printf '[Setting]\nName=Second Set\nImageFile=*NoData*\n[Screen]\nCount=0\n000=S0\n' > "$tmp/second.dat"
 printf '[Setting]\r\nFile=%s/BASIC.DAT\r\nSpeed=2\r\n' "$tmp" > "$tmp/Quarx.ini"
 
-"$tmp/Quarx" & pid=$!
-main=$(xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
-[ -n "$main" ] || fail "the game window did not come up"
+start_game
 
 # CONFIG label of the score board (board at 496,104; hot spot 30..130 x 272..296).
 dlg=""

@@ -3,12 +3,8 @@
 # starting a game offers stages 0..2; "閉じる" starts the game. Run under
 # scripts/with-xvfb.sh; $1 is the build folder. Leaves build/e2e/dialogs_stage.png.
 set -u
-build=${1:?build folder}
-out="$build/e2e"; mkdir -p "$out"
-tmp=$(mktemp -d); pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-fail() { echo "dialogs_stage: $*" >&2; exit 1; }
+E2E_NAME=dialogs_stage
+. "$(dirname "$0")/lib.sh"
 
 cp "$build/Quarx" "$tmp/" || fail "no game at $build/Quarx"
 # A small set of four stages, one block each; its record says stage 2 was cleared.
@@ -22,9 +18,7 @@ cp "$build/Quarx" "$tmp/" || fail "no game at $build/Quarx"
 } > "$tmp/E2E.DAT"
 printf '[Setting]\nFile=%s/E2E.DAT\nSpeed=2\n[CLEAR]\nE2E ステージ=2\n' "$tmp" > "$tmp/Quarx.ini"
 
-"$tmp/Quarx" & pid=$!
-main=$(xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
-[ -n "$main" ] || fail "the game window did not come up"
+start_game
 
 # A click on the field at the title starts a game, which offers the stage list.
 dlg=""

@@ -5,12 +5,8 @@
 # while paused and while playing, the reveal after the starting click).
 # Run under scripts/with-xvfb.sh; $1 is the build folder. Screenshots land in build/e2e/.
 set -u
-build=${1:?build folder}
-out="$build/e2e"; mkdir -p "$out"
-tmp=$(mktemp -d); pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-fail() { echo "game_window: $*" >&2; exit 1; }
+E2E_NAME=game_window
+. "$(dirname "$0")/lib.sh"
 
 # wait_for SECONDS COMMAND...: polls until the command succeeds.
 wait_for() {
@@ -63,9 +59,8 @@ running() { kill -0 "$pid" 2>/dev/null; }
 
 cp "$build/Quarx" "$build/BASIC.DAT" "$tmp/" || fail "no game or BASIC.DAT in $build"
 cd "$tmp" || exit 1
-./Quarx & pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
-[ -n "$win" ] || fail "the game window did not come up"
+start_game
+win=$main
 eval "$(xdotool getwindowgeometry --shell "$win")"
 WX=$X; WY=$Y
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 453 ] || fail "window is ${WIDTH}x$HEIGHT"
@@ -159,9 +154,8 @@ pid=""
 [ $rc = 0 ] || fail "exit status $rc"
 
 # Esc during play ends the frame loop and the program at once.
-./Quarx & pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
-[ -n "$win" ] || fail "the game window did not come up a second time"
+start_game
+win=$main
 xdotool windowfocus --sync "$win"
 wait_for 30 screen_is title || fail "no title at the second start"
 xdotool mousemove $((WX + 8 + 240)) $((WY + 8 + 400)) click 1
