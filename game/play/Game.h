@@ -6,7 +6,7 @@
 #include "common/Settings.h"
 #include "common/StageModel.h"
 #include "game/play/Host.h"
-#include "game/render/Draw.h"
+#include "game/play/Sprites.h"
 #include "game/render/ScoreBoard.h"
 #include "game/render/SheetPicture.h"
 #include "game/render/Text.h"
