@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-namespace qx {
+namespace qx::editor_window {
 
 namespace {
 
@@ -215,4 +215,4 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
 }
 
-}  // namespace qx
+}  // namespace qx::editor_window

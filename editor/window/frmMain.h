@@ -5,7 +5,7 @@
 
 #include "editor/EditorHost.h"
 #include "editor/MapEditor.h"
-#include "game/render/window/QtPictureReader.h"
+#include "game/render/qt/QtPictureReader.h"
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@
 class QComboBox;
 class QPushButton;
 
-namespace qx {
+namespace qx::editor_window {
 
 // A picture control: shows a surface's pixels as they are, without a copy.
 class SurfaceView : public QWidget {
@@ -68,4 +68,4 @@ private:
     QComboBox* mapName_ = nullptr;
 };
 
-}  // namespace qx
+}  // namespace qx::editor_window

@@ -26,6 +26,8 @@
 namespace qx {
 namespace {
 
+using namespace editor_window;
+
 QApplication& App()
 {
     static int argc = 1;

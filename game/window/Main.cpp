@@ -3,10 +3,10 @@
 
 #include "common/Func.h"
 #include "game/play/Game.h"
-#include "game/render/window/QtHost.h"
-#include "game/render/window/QtPictureReader.h"
-#include "game/render/window/QtTextPainter.h"
-#include "game/render/window/frmMain.h"
+#include "game/window/QtHost.h"
+#include "game/render/qt/QtPictureReader.h"
+#include "game/render/qt/QtTextPainter.h"
+#include "game/window/frmMain.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
     world.AppFolder = qx::AppFolder();  // the random generator is seeded from the clock at load
     qx::QtPictureReader pictures;
     qx::QtTextPainter text;
-    qx::frmMain form(world, pictures);
-    qx::QtHost host(form, world, pictures);
+    qx::game_window::frmMain form(world, pictures);
+    qx::game_window::QtHost host(form, world, pictures);
     qx::Game game(world, host, text, pictures);
-    qx::GameFormEvents events(game);
+    qx::game_window::GameFormEvents events(game);
     form.SetEvents(&events);
 
     game.StartUp();

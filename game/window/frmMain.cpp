@@ -1,7 +1,7 @@
-#include "game/render/window/frmMain.h"
+#include "game/window/frmMain.h"
 
 #include "assets/Assets.h"
-#include "game/render/window/KeyMap.h"
+#include "game/render/qt/KeyMap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
@@ -14,7 +14,7 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QLabel>
 
-namespace qx {
+namespace qx::game_window {
 
 namespace {
 
@@ -235,4 +235,4 @@ void frmMain::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-}  // namespace qx
+}  // namespace qx::game_window
