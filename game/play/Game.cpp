@@ -172,28 +172,13 @@ void Game::AREA_Click()
     if (host_.Closing()) return;  // a closing window starts nothing and grabs nothing
     switch (v.GameState) {
         case Title:
-            v.GameState = Playing;
-            BuildBackground();
-            ResetGame();
-            LoadClearRecord(w_.Set, m.StageName);
-            if (w_.Set.ClearRecord > 0) {
-                host_.ShowStageDialog();
-                if (host_.Closing()) return;
-                if (!ValidScreen(m.CurScreen)) m.CurScreen = 0;  // the dialog keeps to 0..100, but check
-            }
-            PrepareStage();
-            RevealField();
-            v.MouseCaptured = 0;
-            ToggleMouseCapture();
-            RunGameLoop();
+            if (ServeStage()) RunGameLoop();
             break;
         case Playing:
             ToggleMouseCapture();
             break;
         case Missed:
-            v.GameState = Playing;
-            ResetBallAndBar();
-            RevealField();
+            ServeAgain();
             RunGameLoop();
             break;
         case GameOver:
@@ -217,6 +202,33 @@ void Game::AREA_Click()
         default:
             break;
     }
+}
+
+bool Game::ServeStage()
+{
+    GameVars& v = w_.Vars;
+    StageModel& m = w_.Model;
+    v.GameState = Playing;
+    BuildBackground();
+    ResetGame();
+    LoadClearRecord(w_.Set, m.StageName);
+    if (w_.Set.ClearRecord > 0) {
+        host_.ShowStageDialog();
+        if (host_.Closing()) return false;
+        if (!ValidScreen(m.CurScreen)) m.CurScreen = 0;  // the dialog keeps to 0..100, but check
+    }
+    PrepareStage();
+    RevealField();
+    v.MouseCaptured = 0;
+    ToggleMouseCapture();
+    return true;
+}
+
+void Game::ServeAgain()
+{
+    w_.Vars.GameState = Playing;
+    ResetBallAndBar();
+    RevealField();
 }
 
 void Game::ToggleMouseCapture()

@@ -102,9 +102,19 @@ public:
     void Tick();
 
     World& world() { return w_; }
-    DrawWorld drawWorld() { return DrawWorld{w_.Model, w_.Vars, w_.Surf}; }
 
-    // The steps the handlers string together; public so tests can drive them one by one.
+    // The click at the title without the frame loop: a new game, the stage dialog when a
+    // stage was ever cleared, the stage drawn and revealed, the pointer captured. False
+    // when the window closed while the dialog was open (nothing is served then).
+    bool ServeStage();
+    // The click after a miss without the frame loop: ball and bar back, field revealed.
+    void ServeAgain();
+
+private:
+    // Tests drive the single steps below through it (tests/game/play/PlayWorld.h).
+    friend struct GameSteps;
+
+    DrawWorld drawWorld() { return DrawWorld{w_.Model, w_.Vars, w_.Surf}; }
     void InitMainWindow();
     void ToggleMouseCapture();
     // Runs frames until GameState leaves Playing or the window closes.
@@ -131,7 +141,6 @@ public:
     // Index of the last stage that can be played: ScreenCount kept within 0..100.
     int16_t LastScreen() const;
 
-private:
     const SpriteDef& BallType(int16_t kind) const;
     const SpriteDef& BarType() const;
     const SpriteDef& ItemType() const;

@@ -127,7 +127,7 @@ TEST(PlayFlow, ClosingEndsNestedLoopsAndReleasesThePointer)
     p.V().ItemY = 390;
     p.Host.At(1, {InputEvent::Click});
     p.Host.At(4, {InputEvent::CloseWindow});
-    p.G.RunGameLoop();
+    p.Steps.RunGameLoop();
     EXPECT_TRUE(p.Host.Closing());
     EXPECT_EQ(p.Host.Frame(), 4);
     EXPECT_EQ(p.V().Lives, 2);
@@ -147,7 +147,7 @@ TEST(PlayFlow, FrameDelayNeverNegative)
                   Row{32767, 0, 32767}}) {
         p.W->Set.Speed = r.speed;
         p.V().SpeedLevel = r.level;
-        EXPECT_EQ(p.G.FrameDelay(), r.ms) << r.speed << "," << r.level;
+        EXPECT_EQ(p.Steps.FrameDelay(), r.ms) << r.speed << "," << r.level;
     }
 }
 
@@ -173,7 +173,7 @@ TEST(PlayFlow, MissWithBallsLeftAndGameOver)
         p.Serve();
         p.V().Lives = r.livesBefore;
         p.V().LastBall = -1;
-        p.G.ShowMiss();
+        p.Steps.ShowMiss();
         EXPECT_EQ(p.V().Lives, r.livesBefore - 1);
         EXPECT_EQ(p.V().GameState, r.state);
         EXPECT_TRUE(Drew(p, r.line));
@@ -196,7 +196,7 @@ TEST(PlayFlow, MissSnapshotHasNoSpritesAndTheClickServesAgain)
         return n;
     };
     ASSERT_GT(differs(p.W->Surf.AREA), 0);  // the bar is on the field
-    p.G.ShowMiss();
+    p.Steps.ShowMiss();
     EXPECT_EQ(differs(p.W->Surf.svPic[1]), 0);  // but not in the snapshot
     EXPECT_EQ(p.V().GameState, Missed);
 
@@ -218,7 +218,7 @@ TEST(PlayFlow, LastBlockAndLastBallInOneFrameEndInAMiss)
     p.V().BlocksToBreak = 1;
     p.SetBall(0, 200, 436, 0, 3, 2);  // a piercing ball breaks it and falls out
     p.W->Rng.Script({0.0});
-    p.G.RunGameLoop();
+    p.Steps.RunGameLoop();
     EXPECT_EQ(p.V().BrokenCount, 1);
     EXPECT_EQ(p.V().GameState, Missed);
     EXPECT_EQ(p.V().Lives, 2);
@@ -260,7 +260,7 @@ TEST(PlayFlow, ClearOutcomeAndRecord)
         p.Start();
         p.M().CurScreen = r.screen;
         p.W->Set.ClearRecord = r.recordBefore;
-        p.G.ShowStageClear();
+        p.Steps.ShowStageClear();
         EXPECT_EQ(p.V().GameState, r.state);
         EXPECT_EQ(p.W->Set.ClearRecord, r.recordAfter);
         EXPECT_EQ(Ini(p, "CLEAR", "PlayFixture"), r.saved);
@@ -274,7 +274,7 @@ TEST(PlayFlow, StageSelectionOnlyWithARecord)
         SCOPED_TRACE(record);
         PlayWorld p;
         WriteProfileString("CLEAR", "PlayFixture", std::to_string(record),
-                           WithBackslash(p.Folder.Path()) + "Quarx.ini");
+                           WithBackslash(p.Folder()) + "Quarx.ini");
         p.Start();
         p.Host.OnStageDialog = [&] { p.M().CurScreen = 2; };  // the empty last stage
         p.Host.MaxFrames = 5;
@@ -290,7 +290,7 @@ TEST(PlayFlow, StageSelectionOnlyWithARecord)
 TEST(PlayFlow, WindowClosedFromTheStageDialogStartsNothing)
 {
     PlayWorld p;
-    WriteProfileString("CLEAR", "PlayFixture", "1", WithBackslash(p.Folder.Path()) + "Quarx.ini");
+    WriteProfileString("CLEAR", "PlayFixture", "1", WithBackslash(p.Folder()) + "Quarx.ini");
     p.Start();
     p.Host.OnStageDialog = [&] { p.Host.Close(); };
     p.G.AREA_Click();
