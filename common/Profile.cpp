@@ -1,5 +1,7 @@
 #include "common/Profile.h"
 
+#include "common/Ascii.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,28 +29,6 @@ constexpr std::size_t kMaxProfileBytes = std::size_t{256} << 20;
 constexpr uint32_t kIndexThreshold = 12;
 // Windows' read buffer is 255 bytes: 254 characters' worth plus the NUL.
 constexpr std::size_t kMaxValueBytes = 254;
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-// Case-insensitive for ASCII letters only; on UTF-8 every other byte is >= 0x80 or not a
-// letter, so full-width letters and Shift-JIS trail bytes are never folded.
-int FoldCompare(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(FoldAscii(a[i]));
-        const auto y = static_cast<unsigned char>(FoldAscii(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-std::string FoldedCopy(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) c = FoldAscii(c);
-    return out;
-}
 
 std::string_view TrimBlanks(std::string_view s)
 {
@@ -101,7 +81,7 @@ uint32_t FindFirst(std::string_view name, uint32_t first, uint32_t count, std::v
 {
     if (count < kIndexThreshold) {
         for (uint32_t i = first; i < first + count; ++i) {
-            if (FoldCompare(nameOf(i), name) == 0) return i;
+            if (AsciiCompareNoCase(nameOf(i), name) == 0) return i;
         }
         return kNone;
     }
@@ -109,12 +89,14 @@ uint32_t FindFirst(std::string_view name, uint32_t first, uint32_t count, std::v
         index.resize(count);
         for (uint32_t i = 0; i < count; ++i) index[i] = first + i;
         // Stable: equal names stay in file order, so lower_bound finds the first one.
-        std::stable_sort(index.begin(), index.end(),
-                         [&](uint32_t a, uint32_t b) { return FoldCompare(nameOf(a), nameOf(b)) < 0; });
+        std::stable_sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) {
+            return AsciiCompareNoCase(nameOf(a), nameOf(b)) < 0;
+        });
     }
-    auto it = std::lower_bound(index.begin(), index.end(), name,
-                               [&](uint32_t a, std::string_view n) { return FoldCompare(nameOf(a), n) < 0; });
-    return (it != index.end() && FoldCompare(nameOf(*it), name) == 0) ? *it : kNone;
+    auto it = std::lower_bound(index.begin(), index.end(), name, [&](uint32_t a, std::string_view n) {
+        return AsciiCompareNoCase(nameOf(a), n) < 0;
+    });
+    return (it != index.end() && AsciiCompareNoCase(nameOf(*it), name) == 0) ? *it : kNone;
 }
 
 // KEEP: only the first section of a name is ever searched, as Windows does; a key in a
@@ -444,7 +426,7 @@ struct NewSection {
 // Returns false when the value has to change: updates value in place.
 bool SetAdded(AddedKeys& keys, std::string_view name, std::string_view value)
 {
-    const std::string folded = FoldedCopy(name);
+    const std::string folded = AsciiLowerCopy(name);
     auto it = keys.ByName.find(folded);
     if (it == keys.ByName.end()) {
         keys.ByName.emplace(folded, keys.List.size());
@@ -501,7 +483,7 @@ public:
             Changed |= SetAdded(AddedTo[s], key, value);
             return true;
         }
-        const std::string folded = FoldedCopy(section);
+        const std::string folded = AsciiLowerCopy(section);
         auto it = NewByName.find(folded);
         if (it == NewByName.end()) {
             it = NewByName.emplace(folded, NewSections.size()).first;

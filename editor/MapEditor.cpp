@@ -1,7 +1,9 @@
 #include "editor/MapEditor.h"
 
+#include "common/Ascii.h"
 #include "common/Func.h"
 #include "common/Numbers.h"
+#include "common/Profile.h"
 #include "common/StageLoader.h"
 #include "game/render/Draw.h"
 
@@ -18,20 +20,6 @@ constexpr int16_t kLastRow = 20;  // rows 20..27 stay free for the bar
 constexpr int16_t kFirstCell = 2;
 
 int16_t ToInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameAsciiNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
-
-// The blanks that the profile reader trims from names and values.
-bool IsProfileBlank(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A; }
 
 }  // namespace
 
@@ -279,7 +267,7 @@ bool MapEditor::OpenStageFile(const std::string& path)
     // be loaded is skipped and pic keeps the one it had.
     // A file without a sheet of its own is drawn by the game from its built-in sheet, so
     // the editor shows it from that sheet too rather than from its small start-up picture.
-    if (Model.ImageFile == "*NoData*" && NoDataSheet.Width() > 0) {
+    if (Model.ImageFile == kNoDataSheet && NoDataSheet.Width() > 0) {
         pic = NoDataSheet;
     } else {
         LoadSheetPicture(FolderOf(path) + Model.ImageFile, pic, reader_,
@@ -355,10 +343,10 @@ std::string MapEditor::CheckScreenName(const std::string& name) const
     if (name.size() > 1024 || ByteLength(name) > 254) return "マップ名が長すぎます（254バイトまで）。";
     static const char* const kFixed[] = {"Setting", "Item", "Tile", "Ball", "Bar", "Block", "Screen"};
     for (const char* fixed : kFixed) {
-        if (SameAsciiNoCase(name, fixed)) return "マップ名" + quoted + "はファイルの設定に使われています。";
+        if (AsciiEqualNoCase(name, fixed)) return "マップ名" + quoted + "はファイルの設定に使われています。";
     }
     for (int i = 0; i <= Model.ScreenCount && i <= kScreenMax; ++i) {
-        if (SameAsciiNoCase(name, Model.ScreenNames[i])) return "マップ名" + quoted + "はすでにあります。";
+        if (AsciiEqualNoCase(name, Model.ScreenNames[i])) return "マップ名" + quoted + "はすでにあります。";
     }
     return "";
 }

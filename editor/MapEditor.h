@@ -43,10 +43,11 @@ public:
     Random Rnd;
 
     // Surfaces: AREA and ScoreBord are shown, the others hidden.
-    Surface AREA{480, 440, kAreaColour};
+    Surface AREA{kFieldWidth, kFieldHeight, kAreaColour};
     Surface ScoreBord{137, 305, kPaletteColour};
     Surface pic{192, 224};
-    std::array<Surface, 2> svPic{Surface{480, 440}, Surface{482, 441}};
+    std::array<Surface, 2> svPic{Surface{kFieldWidth, kFieldHeight},
+                                 Surface{kFieldWidth + 2, kFieldHeight + 1}};
     // The sheet the game draws a file with when it names none ("*NoData*"). Set by the
     // window; when empty such a file keeps the sheet in pic.
     Surface NoDataSheet;

@@ -2,6 +2,7 @@
 
 #include "assets/Assets.h"
 #include "editor/window/clsDialog.h"
+#include "game/render/qt/KeyMap.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,32 +19,6 @@
 namespace qx::editor_window {
 
 namespace {
-
-int16_t ButtonValue(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int16_t ButtonsValue(Qt::MouseButtons b)
-{
-    return static_cast<int16_t>(((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) |
-                                ((b & Qt::MiddleButton) ? 4 : 0));
-}
-
-int16_t ShiftValue(Qt::KeyboardModifiers m)
-{
-    return static_cast<int16_t>(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
-                                ((m & Qt::AltModifier) ? 4 : 0));
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -70,8 +45,8 @@ void SurfaceView::mouseMoveEvent(QMouseEvent* event)
 {
     if (onMouseMove) {
         const QPointF p = event->position();
-        onMouseMove(ButtonsValue(event->buttons()), ShiftValue(event->modifiers()), static_cast<float>(p.x()),
-                    static_cast<float>(p.y()));
+        onMouseMove(ButtonsFromQt(event->buttons()), ShiftStateFromQt(event->modifiers()),
+                    static_cast<float>(p.x()), static_cast<float>(p.y()));
     }
 }
 
@@ -79,8 +54,8 @@ void SurfaceView::mousePressEvent(QMouseEvent* event)
 {
     if (onMouseDown) {
         const QPointF p = event->position();
-        onMouseDown(ButtonValue(event->button()), ShiftValue(event->modifiers()), static_cast<float>(p.x()),
-                    static_cast<float>(p.y()));
+        onMouseDown(ButtonsFromQt(event->button()), ShiftStateFromQt(event->modifiers()),
+                    static_cast<float>(p.x()), static_cast<float>(p.y()));
     }
 }
 

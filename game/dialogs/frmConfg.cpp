@@ -2,11 +2,11 @@
 
 #include "assets/Assets.h"
 #include "game/dialogs/DialogLook.h"
+#include "game/render/qt/QtPictureReader.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QIcon>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -55,22 +55,6 @@ void Place(QLabel* label, int x, int y, int width, int height, const QColor& col
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
-}
-
-Surface BuiltInSheet()
-{
-    InitAssets();
-    const QImage img = QImage(QString::fromLatin1(kSheetImage)).convertToFormat(QImage::Format_RGB32);
-    if (img.isNull()) return Surface(192, 512);
-    std::vector<uint32_t> px(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            px[static_cast<size_t>(y) * static_cast<size_t>(img.width()) + static_cast<size_t>(x)] = line[x] & 0x00FFFFFFu;
-    }
-    Surface s;
-    s.Assign(img.width(), img.height(), std::move(px));
-    return s;
 }
 
 }  // namespace
@@ -178,6 +162,18 @@ void frmConfg::BTN_Click(int index)
     const bool valid = selectedFile_ >= 0 && static_cast<size_t>(selectedFile_) < files_.size();
     const std::string fileName = valid ? files_[static_cast<size_t>(selectedFile_)].FileName : std::string();
     RegisterConfig(w_, pictures_, messageBox_, fileName, static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
+}
+
+const Surface& frmConfg::BuiltInSheet()
+{
+    if (!builtInSheet_) {
+        // The sheet is built in: a failed read leaves a blank sheet of its size.
+        builtInSheet_.emplace(192, 512);
+        int errNumber = 0;
+        std::string errText;
+        QtPictureReader().Read(kSheetImage, *builtInSheet_, errNumber, errText);
+    }
+    return *builtInSheet_;
 }
 
 void frmConfg::paintEvent(QPaintEvent* event)

@@ -1,5 +1,6 @@
 #include "game/play/Config.h"
 
+#include "common/Ascii.h"
 #include "common/Func.h"
 #include "common/Settings.h"
 #include "common/StageLoader.h"
@@ -13,19 +14,10 @@ namespace qx {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) c = LowerAscii(c);
-    return out;
-}
-
 bool IsStageFileName(const std::string& name)
 {
     constexpr std::string_view ext = ".dat";
-    return name.size() >= ext.size() && LowerAscii(name.substr(name.size() - ext.size())) == ext;
+    return name.size() >= ext.size() && AsciiLowerCopy(name.substr(name.size() - ext.size())) == ext;
 }
 
 }  // namespace
@@ -43,7 +35,7 @@ std::vector<StageFileEntry> ListStageFiles(const std::string& folder)
         if (IsStageFileName(name)) files.push_back({std::move(name), {}});
     }
     std::sort(files.begin(), files.end(), [](const StageFileEntry& a, const StageFileEntry& b) {
-        const std::string la = LowerAscii(a.FileName), lb = LowerAscii(b.FileName);
+        const std::string la = AsciiLowerCopy(a.FileName), lb = AsciiLowerCopy(b.FileName);
         return la != lb ? la < lb : a.FileName < b.FileName;
     });
 
@@ -52,7 +44,7 @@ std::vector<StageFileEntry> ListStageFiles(const std::string& folder)
         // A scratch model per file: listing must not disturb the model being played.
         auto scratch = std::make_unique<StageModel>();
         const int16_t r = LoadStageFile(*scratch, base + f.FileName);
-        f.SetName = (r == kStageRejected) ? std::string("*ERR*") : scratch->StageName;
+        f.SetName = (r == kStageRejected) ? std::string(kNoNameMark) : scratch->StageName;
     }
     return files;
 }

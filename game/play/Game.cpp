@@ -295,7 +295,8 @@ void Game::AREA_MouseMove(int16_t /*button*/, int16_t /*shift*/, float x, float 
 
 void Game::ScoreBord_MouseDown(int16_t /*button*/, int16_t /*shift*/, float x, float y)
 {
-    if (x >= 30 && x <= 130 && y >= 272 && y <= 296) host_.ShowConfigDialog();
+    const Rect& b = kConfigButton;
+    if (x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H) host_.ShowConfigDialog();
 }
 
 // ---- the frame loop ------------------------------------------------------------------
@@ -403,14 +404,14 @@ void Game::StepBall(int16_t i)
         int16_t cx = CInt16(ball.X);
         int16_t L0 = CInt16(cx + IDiv(t.Width - t.HitWidth, 2));
         int16_t R0 = CInt16(L0 + t.HitWidth);
-        if (ball.Kind == 2) {
+        if (ball.Kind == kBallPiercing) {
             cell.Hits = 0;  // piercing: no bounce
         } else {
             if (cell.X <= R0 && cell.X + static_cast<float>(q.HitWidth) >= L0)
                 vel.DY = -vel.DY;
             else
                 vel.DX = -vel.DX;
-            if (ball.Kind == 0)
+            if (ball.Kind == kBallNormal)
                 cell.Hits = CInt16(cell.Hits - 1);
             else
                 cell.Hits = 0;
@@ -434,7 +435,7 @@ void Game::StepBall(int16_t i)
 
     ball.X += vel.DX;
     ball.Y += vel.DY;
-    if (ball.Y > static_cast<float>(w_.Surf.AREA.Height() - 2)) ball.Kind = -1;
+    if (ball.Y > static_cast<float>(w_.Surf.AREA.Height() - 2)) ball.Kind = kBallLost;
 }
 
 void Game::DropItem(int16_t cx, int16_t ny)
@@ -468,7 +469,7 @@ void Game::RemoveLostBalls()
     if (v.LastBall > kLastBallMax) v.LastBall = kLastBallMax;
     int16_t i = 0;
     while (i <= v.LastBall) {
-        if (v.Balls[i].Kind < 0) {
+        if (v.Balls[i].Kind < kBallNormal) {  // lost
             for (int16_t j = i; j <= v.LastBall; ++j) {
                 v.Balls[j] = v.Balls[j + 1];
                 v.BallVel[j] = v.BallVel[j + 1];
@@ -536,54 +537,54 @@ void Game::ApplyItem(int16_t itemType)
     GameVars& v = w_.Vars;
     int16_t last = std::min<int16_t>(v.LastBall, 8);
     switch (itemType) {
-        case 0:
+        case kItemStrongBall:
             for (int16_t i = 0; i <= last; ++i) {
-                if (v.Balls[i].Kind == 0) {
-                    v.Balls[i].Kind = 1;
+                if (v.Balls[i].Kind == kBallNormal) {
+                    v.Balls[i].Kind = kBallStrong;
                     break;
                 }
             }
             break;
-        case 1:
+        case kItemPiercingBall:
             // KEEP: a lost ball not yet removed (Kind -1) qualifies too and becomes piercing.
             for (int16_t i = 0; i <= last; ++i) {
-                if (v.Balls[i].Kind < 2) {
-                    v.Balls[i].Kind = 2;
+                if (v.Balls[i].Kind < kBallPiercing) {
+                    v.Balls[i].Kind = kBallPiercing;
                     break;
                 }
             }
             break;
-        case 2:
+        case kItemExtraBall:
             if (v.LastBall < kLastBallMax) {
                 ++v.LastBall;
                 int16_t n = v.LastBall;
-                v.Balls[n] = Ball{v.Balls[0].X, v.Balls[0].Y, 0};
+                v.Balls[n] = Ball{v.Balls[0].X, v.Balls[0].Y, kBallNormal};
                 v.BallVel[n] = BallVelocity{-v.BallVel[0].DX, v.BallVel[0].DY};
                 SaveUnderBall(drawWorld(), n);
             }
             break;
-        case 3:
+        case kItemWiderBar:
             if (v.BarType < kBarTypeMax) {
                 SaveUnderBar(drawWorld());
                 ++v.BarType;
             }
             break;
-        case 4:
+        case kItemSlowDown:
             v.SpeedLevel = 0;
             break;
-        case 5:
+        case kItemExtraLife:
             v.Lives = CInt16(v.Lives + 1);
             break;
-        case 6:
+        case kItemNarrowerBar:
             if (v.BarType > 0) {
                 SaveUnderBar(drawWorld());
                 --v.BarType;
             }
             break;
-        case 7:
+        case kItemSpeedUp:
             v.SpeedLevel = 10;
             break;
-        case 8:
+        case kItemLoseBalls:
             v.SpeedLevel = 10;
             v.LastBall = -1;
             break;

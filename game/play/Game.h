@@ -76,6 +76,8 @@ constexpr int16_t kWallTop = 32;
 constexpr int16_t kBarZoneTop = 360;
 constexpr Rect kPointerClip{32, 360, 442, 80};  // client x 32..473, y 360..439
 constexpr int16_t kLastBallMax = 5;             // at most 6 balls in play
+// The CONFIG label on the score board; a press inside it, edges included, opens the dialog.
+constexpr Rect kConfigButton{30, 272, 100, 24};  // board x 30..130, y 272..296
 
 class Game {
 public:

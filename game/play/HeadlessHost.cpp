@@ -6,7 +6,7 @@ namespace qx {
 
 namespace {
 
-bool InsideField(int x, int y) { return x >= 0 && x < 480 && y >= 0 && y < 440; }
+bool InsideField(int x, int y) { return x >= 0 && x < kFieldWidth && y >= 0 && y < kFieldHeight; }
 
 }  // namespace
 

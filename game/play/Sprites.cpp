@@ -23,7 +23,7 @@ int LastBallIndex(const DrawWorld& w)
     return std::min<int>(w.V.LastBall, static_cast<int>(w.V.Balls.size()) - 1);
 }
 
-bool BallInPlay(const DrawWorld& w, int i) { return w.V.Balls[static_cast<size_t>(i)].Kind >= 0; }
+bool BallInPlay(const DrawWorld& w, int i) { return w.V.Balls[static_cast<size_t>(i)].Kind >= kBallNormal; }
 
 }  // namespace
 

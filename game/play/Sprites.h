@@ -13,7 +13,7 @@ namespace qx {
 struct Ball {
     float X = 0;
     float Y = 0;
-    int16_t Kind = 0;  // -1 lost, 0 normal, 1 strong, 2 piercing
+    int16_t Kind = kBallNormal;  // a BallKind
     bool operator==(const Ball&) const = default;
 };
 

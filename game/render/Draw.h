@@ -13,12 +13,13 @@ namespace qx {
 
 // The main window's surfaces.
 struct GameSurfaces {
-    Surface AREA{480, 440};
+    Surface AREA{kFieldWidth, kFieldHeight};
     Surface ScoreBord{137, 345};
     Surface saveSCORE{137, 345};
     Surface Number{158, 24};
     Surface pic{192, 512};
-    std::array<Surface, 2> svPic{Surface{480, 440}, Surface{482, 441}};
+    std::array<Surface, 2> svPic{Surface{kFieldWidth, kFieldHeight},
+                                 Surface{kFieldWidth + 2, kFieldHeight + 1}};
 };
 
 // Sprite-save slots in svPic(1).

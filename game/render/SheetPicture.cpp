@@ -1,6 +1,7 @@
 #include "game/render/SheetPicture.h"
 
 #include "common/Func.h"
+#include "common/StageModel.h"
 
 #include <utility>
 
@@ -9,10 +10,10 @@ namespace qx {
 int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& reader,
                          const MessageBoxFn& messageBox)
 {
-    if (path == "*NoData*") return 1;
+    if (path == kNoDataSheet) return kPictureNoData;
     // A name written on Windows may use backslashes or another letter case.
     const std::string file = ResolvePath(path);
-    if (CheckFile(file) != 0) return 10;
+    if (CheckFile(file) != 0) return kPictureNotFound;
 
     // Read into a fresh surface so that a failed read leaves the old sheet whole.
     Surface loaded;
@@ -20,11 +21,11 @@ int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& r
     std::string errText;
     if (!reader.Read(file, loaded, errNumber, errText)) {
         if (messageBox) messageBox("ZezirOzu", std::to_string(errNumber) + ":" + errText);
-        return 99;
+        return kPictureUnreadable;
     }
     pic = std::move(loaded);
     pic.MarkAllDrawn();
-    return 0;
+    return kPictureLoaded;
 }
 
 }  // namespace qx

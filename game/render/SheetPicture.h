@@ -19,9 +19,16 @@ public:
 
 using MessageBoxFn = std::function<void(const std::string& title, const std::string& text)>;
 
-// 1: path is "*NoData*"; 10: CheckFile(path) is not 0; 0: loaded into pic; 99: the reader
-// failed, after messageBox("ZezirOzu", number & ":" & description). pic is unchanged
-// unless the result is 0. The path is resolved with ResolvePath first.
+// What LoadSheetPicture did; the values are the program's result codes.
+enum PictureResult : int16_t {
+    kPictureLoaded = 0,       // loaded into pic
+    kPictureNoData = 1,       // path is kNoDataSheet: the built-in sheet stays
+    kPictureNotFound = 10,    // CheckFile(path) is not 0
+    kPictureUnreadable = 99,  // the reader failed, after messageBox("ZezirOzu", number ":" description)
+};
+
+// Loads the sheet at path (resolved with ResolvePath first) into pic; pic is unchanged
+// unless the result is kPictureLoaded.
 int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& reader,
                          const MessageBoxFn& messageBox);
 

@@ -88,7 +88,7 @@ frmMain::frmMain(World& world, PictureReader& pictures, QWidget* parent)
 
     area_ = new SurfaceView(s.AREA, palette().color(QPalette::Window), this);
     area_->setObjectName("AREA");
-    area_->setGeometry(8, 8, 480, 440);
+    area_->setGeometry(8, 8, kFieldWidth, kFieldHeight);
     area_->setMouseTracking(true);
     area_->OnPress = [this](QMouseEvent* e) { AreaPress(e); };
     area_->OnDoubleClick = [this](QMouseEvent*) {

@@ -42,24 +42,9 @@ constexpr const char* kHelp =
 // A default no real value looks like: tells a missing key from a present one.
 constexpr const char* kAbsent = "*qxstage: absent*";
 
-constexpr int kFieldWidth = 480;
-constexpr int kFieldHeight = 440;
 constexpr int kCell = 16;
 constexpr int kColumns = 30;
 constexpr int kRows = 28;
-
-std::string Key3(int i)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%03d", i);
-    return buf;
-}
-
-std::string BaseName(const std::string& path)
-{
-    const size_t p = path.find_last_of('/');
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
 
 std::string Num(float v)
 {
@@ -102,11 +87,11 @@ void CheckSheet(const StageModel& m, const std::string& path, const std::string&
                 std::vector<std::string>& out)
 {
     const std::string where = file + ": [Setting] ImageFile = " + m.ImageFile;
-    if (m.ImageFile == "*ERR*") {
+    if (m.ImageFile == kNoNameMark) {
         out.push_back(file + ": [Setting] ImageFile is missing (reads as *ERR*)");
         return;
     }
-    if (m.ImageFile == "*NoData*") return;
+    if (m.ImageFile == kNoDataSheet) return;
     const std::string fromCwd = ResolvePath(m.ImageFile);
     const int16_t cwd = CheckFile(fromCwd);
     if (cwd == 0) return;
@@ -206,7 +191,8 @@ int Check(const std::string& path)
     }
     auto m = std::make_unique<StageModel>();
     CheckStageFile(*m, path, out);
-    if (m->StageName == "*ERR*") out.push_back(file + ": [Setting] Name is missing (the set reads as *ERR*)");
+    if (m->StageName == kNoNameMark)
+        out.push_back(file + ": [Setting] Name is missing (the set reads as *ERR*)");
     CheckSheet(*m, path, file, out);
     NegativeCount(file, "Tile", "BLTileCount", m->BLTileCount, out);
     NegativeCount(file, "Tile", "BGTileCount", m->BGTileCount, out);
