@@ -405,8 +405,6 @@ std::string Lookup(const ProfileDoc* d, std::string_view section, std::string_vi
     return Finish(def);
 }
 
-// ---- writing ----
-
 struct AddedKey {
     std::string Name;  // as the caller spelled it
     std::string Value;
@@ -423,7 +421,8 @@ struct NewSection {
     AddedKeys Keys;
 };
 
-// Returns false when the value has to change: updates value in place.
+// Sets name to value (added when new). Returns true when that changed anything, false when
+// name already held exactly value.
 bool SetAdded(AddedKeys& keys, std::string_view name, std::string_view value)
 {
     const std::string folded = AsciiLowerCopy(name);

@@ -2,6 +2,7 @@
 
 #include "assets/Assets.h"
 #include "game/dialogs/DialogLook.h"
+#include "common/StageLoader.h"
 #include "game/render/qt/QtPictureReader.h"
 
 #include <QComboBox>
@@ -90,7 +91,8 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     Place(dsp_[3], 128, 28, 64, 25, kGreen);
     dsp_[3]->setFont(MonoGothicFont(9));
 
-    // The addresses lie past the labels' visible width, as on the original form.
+    // The addresses lie past the labels' visible width: the labels show only their captions,
+    // and a click opens the address.
     info_[0] = new LinkLabel(QStringLiteral("作者ホームページ") + QString(10, QChar(0x3000)) +
                                  QString::fromLatin1(kAuthorWebPage),
                              this, [this] { Info_Click(0); });
@@ -161,7 +163,11 @@ void frmConfg::BTN_Click(int index)
     }
     const bool valid = selectedFile_ >= 0 && static_cast<size_t>(selectedFile_) < files_.size();
     const std::string fileName = valid ? files_[static_cast<size_t>(selectedFile_)].FileName : std::string();
-    RegisterConfig(w_, pictures_, messageBox_, fileName, static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
+    const int16_t r = RegisterConfig(w_, pictures_, messageBox_, fileName,
+                                     static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
+    // Either way the dialog stays open: a refused file has been reported by the message box
+    // and changed nothing but the speed, so the player can pick another file at once.
+    if (r == kStageRejected) return;
 }
 
 const Surface& frmConfg::BuiltInSheet()

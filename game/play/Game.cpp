@@ -3,7 +3,6 @@
 #include "common/Numbers.h"
 #include "common/StageLoader.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -105,8 +104,9 @@ int16_t Game::LastScreen() const
 
 int Game::FrameDelay() const
 {
-    // KEEP: 16-bit formula of the original; a negative result (a hand-edited Speed) must
-    // not reach the sleep, and a huge one is held to the 16-bit range.
+    // KEEP: the delay is computed in 16 bits, so a hand-edited Speed plays at the pace its
+    // player knows; a negative result must not reach the sleep, and a huge one is held to
+    // the 16-bit range.
     int32_t ms = (static_cast<int32_t>(w_.Set.Speed) + 10 - w_.Vars.SpeedLevel) * 3;
     if (ms < 0) return 0;
     if (ms > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
@@ -117,8 +117,6 @@ void Game::ShowMessageOnce(const std::string& text)
 {
     if (messagesShown_.insert(text).second) host_.MessageBox(kMessageTitle, text);
 }
-
-// ---- start-up and window -------------------------------------------------------------
 
 void Game::StartUp()
 {
@@ -137,12 +135,7 @@ void Game::StartUp()
 
 void Game::InitMainWindow()
 {
-    if (w_.Seed) {
-        w_.Rng.Seed(*w_.Seed);
-    } else {
-        auto now = std::chrono::system_clock::now().time_since_epoch().count();
-        w_.Rng.Seed(static_cast<uint64_t>(now));
-    }
+    w_.Rng.Seed(w_.Seed);
     w_.Vars.GameState = AllCleared;
     if (!w_.Model.ImageFile.empty()) {
         LoadSheetPicture(
@@ -299,8 +292,6 @@ void Game::ScoreBord_MouseDown(int16_t /*button*/, int16_t /*shift*/, float x, f
     if (x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H) host_.ShowConfigDialog();
 }
 
-// ---- the frame loop ------------------------------------------------------------------
-
 void Game::RunGameLoop()
 {
     GameVars& v = w_.Vars;
@@ -336,8 +327,6 @@ void Game::Tick()
     host_.Refresh(w_.Surf.AREA);
     v.AnimFrame = v.AnimFrame == 0 ? 1 : 0;
 }
-
-// ---- ball ----------------------------------------------------------------------------
 
 void Game::StepBall(int16_t i)
 {
@@ -481,8 +470,6 @@ void Game::RemoveLostBalls()
     }
 }
 
-// ---- bar, item, keys -----------------------------------------------------------------
-
 void Game::KeyNudge()
 {
     const auto& k = w_.Vars.KeyDir;
@@ -604,8 +591,6 @@ void Game::DrawScoreBoard()
     host_.Refresh(s.ScoreBord);
 }
 
-// ---- play flow -----------------------------------------------------------------------
-
 void Game::ResetGame()
 {
     GameVars& v = w_.Vars;
@@ -661,8 +646,6 @@ void Game::RevealField()
 {
     qx::RevealField(w_.Surf.svPic[1], w_.Surf.AREA, [this] { host_.Refresh(w_.Surf.AREA); });
 }
-
-// ---- message screens -----------------------------------------------------------------
 
 void Game::ShowTitle()
 {

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -65,8 +64,9 @@ struct World {
     GameVars Vars;
     Random Rng;
     DigitWidthTable DigitWidth{};
-    // When set, InitMainWindow seeds Rng with it instead of the clock (tests, qxplay).
-    std::optional<uint64_t> Seed;
+    // InitMainWindow seeds Rng with it. The program's main takes it from the clock; tests
+    // and qxplay fix it, so the core itself never reads the time.
+    uint64_t Seed = 0;
 };
 
 // Play-field geometry shared by the ball, the bar and the pointer clip.

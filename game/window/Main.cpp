@@ -11,13 +11,17 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+#include <chrono>
+#include <cstdint>
+
 int main(int argc, char** argv) {
     // The window and every surface measure in device pixels, whatever the screen's dpi.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
 
     qx::World world;
-    world.AppFolder = qx::AppFolder();  // the random generator is seeded from the clock at load
+    world.AppFolder = qx::AppFolder();
+    world.Seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     qx::QtPictureReader pictures;
     qx::QtTextPainter text;
     qx::game_window::frmMain form(world, pictures);
