@@ -37,9 +37,10 @@ protected:
             const std::string got = raw ? GetProfileValue(r.Section, r.Key, r.Def, file)
                                         : ReadProfileString(r.Section, r.Key, r.Def, file);
             EXPECT_EQ(got, r.Expected) << r.Name;
-            // The baseline reader must agree with the cached one.
+            // The baseline reader and the one-time reader must agree with the cached one.
             if (!raw) {
                 EXPECT_EQ(ReadProfileStringUncached(r.Section, r.Key, r.Def, file), r.Expected) << r.Name;
+                EXPECT_EQ(ReadProfileStringOnce(r.Section, r.Key, r.Def, file), r.Expected) << r.Name;
             }
         }
     }
@@ -149,7 +150,10 @@ TEST(ProfileFixtures, ShiftJis)
         {"Kana", "After", "ok"},
         {"Kana", "Raw", "\u0080\uF8F0\uF8F1"},  // single bytes 80, A0, FD pass through
     };
-    for (const auto& r : rows) EXPECT_EQ(ReadProfileString(r.Section, r.Key, "-", f), r.Expected) << r.Key;
+    for (const auto& r : rows) {
+        EXPECT_EQ(ReadProfileString(r.Section, r.Key, "-", f), r.Expected) << r.Key;
+        EXPECT_EQ(ReadProfileStringOnce(r.Section, r.Key, "-", f), r.Expected) << r.Key;
+    }
 }
 
 TEST(ProfileFixtures, UnicodeWithBom)
@@ -304,6 +308,22 @@ TEST_F(ProfileCacheTest, ParsedFileMemoryIsASmallMultipleOfItsSize)
         EXPECT_LE(multiple, 6.0);
         std::printf("parsed memory: %.2f x the file size\n", multiple);
     }
+}
+
+// The cache keeps a few files, the least recently used leaving first.
+TEST_F(ProfileCacheTest, KeepsOnlyTheRecentlyUsedFiles)
+{
+    ClearProfileCache();
+    for (int i = 0; i < 10; ++i) {
+        test::WriteBytes(Path(std::to_string(i) + ".ini"), "[S]\nk=" + std::to_string(i) + "\n");
+        ASSERT_EQ(ReadProfileString("S", "k", "", Path(std::to_string(i) + ".ini")), std::to_string(i));
+    }
+    EXPECT_LE(ProfileCacheUsage().Files, 4u);
+    const uint64_t parses = ProfileParseCount();
+    EXPECT_EQ(ReadProfileString("S", "k", "", Path("9.ini")), "9");
+    EXPECT_EQ(ProfileParseCount(), parses);
+    EXPECT_EQ(ReadProfileString("S", "k", "", Path("0.ini")), "0");
+    EXPECT_EQ(ProfileParseCount(), parses + 1);
 }
 
 // Hostile input: no crash, no hang, time roughly linear in the size.
