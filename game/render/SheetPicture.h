@@ -17,10 +17,16 @@ public:
     virtual bool Read(const std::string& path, Surface& out, int& errNumber, std::string& errText) = 0;
 };
 
+// No sprite rectangle of the model reaches past 4096 pixels: a larger sheet is refused like
+// an unreadable picture, with error number kPictureTooLarge, before it costs memory.
+constexpr int kPictureMaxSide = 4096;
+constexpr int kPictureTooLarge = 1100;
+
 using MessageBoxFn = std::function<void(const std::string& title, const std::string& text)>;
 
 // 1: path is "*NoData*"; 10: CheckFile(path) is not 0; 0: loaded into pic; 99: the reader
-// failed, after messageBox("ZezirOzu", number & ":" & description). pic is unchanged
+// failed or the picture is above kPictureMaxSide a side, after messageBox("ZezirOzu",
+// number & ":" & description). pic is unchanged
 // unless the result is 0. The path is resolved with ResolvePath first.
 int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& reader,
                          const MessageBoxFn& messageBox);
