@@ -444,6 +444,14 @@ ProfileCache& Cache()
     return cache;
 }
 
+template <typename T>
+T ReadLocked(T ProfileCache::*field)
+{
+    ProfileCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.Lock);
+    return c.*field;
+}
+
 void Remember(ProfileCache& c, const std::string& path, const FileStamp& stamp, int64_t seenAtNs,
               std::shared_ptr<const ProfileDoc> doc)
 {
@@ -502,19 +510,21 @@ std::shared_ptr<const ProfileDoc> LoadLocked(ProfileCache& c, const std::string&
 }
 
 // A path as a file gives it: backslashes are separators, and a name that does not exist is
-// looked for without regard to case. One stat when the name exists as given; st and the
-// result describe the file found.
-bool StatProfilePath(const std::string& file, std::string& path, struct stat& st, ReadStatus& status)
+// looked for without regard to case. One stat when the name exists as given (counted in
+// stats); st and the result describe the file found.
+bool StatProfilePath(const std::string& file, std::string& path, struct stat& st, ReadStatus& status,
+                     uint64_t& stats)
 {
     path = file;
     std::replace(path.begin(), path.end(), '\\', '/');
-    ++Cache().Io.Stats;
+    ++stats;
     if (stat(path.c_str(), &st) == 0) return true;
     int err = errno;
     if (!path.empty() && (err == ENOENT || err == ENOTDIR)) {
         std::string resolved = ResolvePath(path);
         if (resolved != path) {
             path = std::move(resolved);
+            ++stats;
             if (stat(path.c_str(), &st) == 0) return true;
             err = errno;
         }
@@ -956,7 +966,7 @@ std::string GetProfileValue(std::string_view section, std::string_view key, std:
     struct stat st {};
     ReadStatus status = ReadStatus::Ok;
     std::shared_ptr<const ProfileDoc> doc;
-    if (StatProfilePath(file, path, st, status)) doc = LoadLocked(c, path, st, status);
+    if (StatProfilePath(file, path, st, status, c.Io.Stats)) doc = LoadLocked(c, path, st, status);
     return Lookup(doc.get(), status, section, key, def);
 }
 
@@ -968,7 +978,8 @@ std::string ReadProfileStringOnce(std::string_view section, std::string_view key
     ReadStatus status = ReadStatus::Ok;
     ProfileDoc d;
     FileStamp stamp;
-    if (!StatProfilePath(file, path, st, status) ||
+    uint64_t stats = 0;
+    if (!StatProfilePath(file, path, st, status, stats) ||
         (status = ReadRegularFile(path, st, d.Raw, stamp)) != ReadStatus::Ok)
         return CutAtControl(DefaultValue(def, status));
     PrepareDoc(d);
@@ -978,9 +989,11 @@ std::string ReadProfileStringOnce(std::string_view section, std::string_view key
     std::optional<std::string> found;
     std::string buf;
     ScanLines(d, [&](std::size_t ts, std::size_t te) {
+        const bool maybeHeader = d.At(ts) == '[';
+        if (!inside && !maybeHeader) return true;
         const std::string_view l = d.Span(ts, te, buf);
         std::string_view name;
-        if (d.At(ts) == '[' && HeaderName(l, name)) {
+        if (maybeHeader && HeaderName(l, name)) {
             if (inside) return false;
             inside = !seen && FoldCompare(name, wantSection) == 0;
             seen = seen || inside;
@@ -1003,7 +1016,8 @@ std::string ReadProfileStringUncached(std::string_view section, std::string_view
     ReadStatus status = ReadStatus::Ok;
     FileStamp stamp;
     std::unique_ptr<ProfileDoc> doc;
-    if (StatProfilePath(file, path, st, status) &&
+    uint64_t stats = 0;
+    if (StatProfilePath(file, path, st, status, stats) &&
         (status = ReadRegularFile(path, st, raw, stamp)) == ReadStatus::Ok)
         doc = Parse(std::move(raw));
     return CutAtControl(Lookup(doc.get(), status, section, key, def));
@@ -1091,26 +1105,11 @@ void ClearProfileCache()
     c.Entries.clear();
 }
 
-uint64_t ProfileParseCount()
-{
-    ProfileCache& c = Cache();
-    std::lock_guard<std::mutex> guard(c.Lock);
-    return c.Parses;
-}
+uint64_t ProfileParseCount() { return ReadLocked(&ProfileCache::Parses); }
 
-uint64_t ProfileWriteCount()
-{
-    ProfileCache& c = Cache();
-    std::lock_guard<std::mutex> guard(c.Lock);
-    return c.Writes;
-}
+uint64_t ProfileWriteCount() { return ReadLocked(&ProfileCache::Writes); }
 
-ProfileIoCounts ProfileIo()
-{
-    ProfileCache& c = Cache();
-    std::lock_guard<std::mutex> guard(c.Lock);
-    return c.Io;
-}
+ProfileIoCounts ProfileIo() { return ReadLocked(&ProfileCache::Io); }
 
 ProfileCacheUse ProfileCacheUsage()
 {
