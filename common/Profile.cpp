@@ -882,21 +882,17 @@ public:
 };
 
 // Temporary files of a save killed midway stay behind: remove this target's ones that are
-// older than a minute and not locked by a save still running. The name before the short
-// one is included, so files left by earlier versions go too.
+// older than a minute and not locked by a save still running. Only the short names are
+// ours for certain; a hidden file named after the target may be the user's own.
 void RemoveStaleTemps(const std::string& dir, const std::string& base)
 {
     const std::string prefix = BasePart(TempPrefix(dir, base));
-    const std::string older = "." + base + ".";
     DIR* d = opendir(dir.c_str());
     if (d == nullptr) return;
     const int64_t minuteAgo = RealtimeNs() - int64_t{60} * 1000000000;
     while (const dirent* e = readdir(d)) {
         const std::string_view name = e->d_name;
-        auto is = [&](const std::string& p) {
-            return name.size() == p.size() + 6 && name.substr(0, p.size()) == p;
-        };
-        if (!is(prefix) && !is(older)) continue;
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
         struct stat st {};
         if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             Ns(st.st_mtim) > minuteAgo)

@@ -357,10 +357,10 @@ TEST_F(ProfileWriteTest, SaveRemovesItsStaleTemporaryFiles)
         const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - ageSeconds, 0}};
         EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     };
-    const std::string stale = prefix + "a1B2c3", older = Path(".stage.dat.Xy12Zw"), fresh = prefix + "bbbbbb",
+    const std::string stale = prefix + "a1B2c3", users = Path(".stage.dat.backup"), fresh = prefix + "bbbbbb",
                       held = prefix + "cccccc", otherTarget = ProfileTempPrefix(Path("other.dat")) + "dddddd",
                       longer = prefix + "eeeeeee";
-    for (const std::string& p : {stale, older, held, otherTarget, longer}) leave(p, 120);
+    for (const std::string& p : {stale, users, held, otherTarget, longer}) leave(p, 120);
     leave(fresh, 10);
     const int holder = open(held.c_str(), O_RDONLY);
     ASSERT_GE(holder, 0);
@@ -369,8 +369,8 @@ TEST_F(ProfileWriteTest, SaveRemovesItsStaleTemporaryFiles)
     ASSERT_EQ(WriteProfileString("A", "k", "1", f), 1);
     close(holder);
     EXPECT_EQ(test::ReadBytes(f), "[A]\nk=1\n");
-    for (const std::string& gone : {stale, older}) EXPECT_FALSE(std::filesystem::exists(gone)) << gone;
-    for (const std::string& kept : {fresh, held, otherTarget, longer})
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const std::string& kept : {fresh, held, otherTarget, longer, users})
         EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
 }
 
