@@ -136,7 +136,7 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
 
 void frmConfg::FillStageFileList()
 {
-    // Listing reads every file into a scratch model: the loaded set stays what it was.
+    // Listing reads only each file's set name: the loaded set stays what it was.
     files_ = ListStageFiles(w_.AppFolder);
     cmb_->clear();
     for (const StageFileEntry& f : files_) cmb_->addItem(QString::fromStdString(f.SetName));

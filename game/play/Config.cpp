@@ -2,6 +2,7 @@
 
 #include "common/Ascii.h"
 #include "common/Func.h"
+#include "common/Profile.h"
 #include "common/Settings.h"
 #include "common/StageLoader.h"
 
@@ -39,13 +40,11 @@ std::vector<StageFileEntry> ListStageFiles(const std::string& folder)
         return la != lb ? la < lb : a.FileName < b.FileName;
     });
 
+    // Only the set name is read, and the files are not kept in the profile cache: the
+    // list must cost neither the model being played nor memory for the rest of the run.
     const std::string base = WithBackslash(folder);
-    for (StageFileEntry& f : files) {
-        // A scratch model per file: listing must not disturb the model being played.
-        auto scratch = std::make_unique<StageModel>();
-        const int16_t r = LoadStageFile(*scratch, base + f.FileName);
-        f.SetName = (r == kStageRejected) ? std::string(kNoNameMark) : scratch->StageName;
-    }
+    for (StageFileEntry& f : files)
+        f.SetName = ReadProfileStringOnce("Setting", "Name", std::string(kNoNameMark), base + f.FileName);
     return files;
 }
 

@@ -19,7 +19,14 @@ int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& r
     Surface loaded;
     int errNumber = 0;
     std::string errText;
-    if (!reader.Read(file, loaded, errNumber, errText)) {
+    bool ok = reader.Read(file, loaded, errNumber, errText);
+    if (ok && (loaded.Width() > kPictureMaxSide || loaded.Height() > kPictureMaxSide)) {
+        ok = false;
+        errNumber = kPictureTooLarge;
+        errText = "Picture too large (" + std::to_string(loaded.Width()) + " x " +
+                  std::to_string(loaded.Height()) + " pixels)";
+    }
+    if (!ok) {
         if (messageBox) messageBox("ZezirOzu", std::to_string(errNumber) + ":" + errText);
         return kPictureUnreadable;
     }

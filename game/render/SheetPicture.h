@@ -17,6 +17,11 @@ public:
     virtual bool Read(const std::string& path, Surface& out, int& errNumber, std::string& errText) = 0;
 };
 
+// No sprite rectangle of the model reaches past 4096 pixels: a larger sheet is refused like
+// an unreadable picture, with error number kPictureTooLarge, before it costs memory.
+constexpr int kPictureMaxSide = 4096;
+constexpr int kPictureTooLarge = 1100;
+
 using MessageBoxFn = std::function<void(const std::string& title, const std::string& text)>;
 
 // What LoadSheetPicture did; the values are the program's result codes.
@@ -24,7 +29,8 @@ enum PictureResult : int16_t {
     kPictureLoaded = 0,       // loaded into pic
     kPictureNoData = 1,       // path is kNoDataSheet: the built-in sheet stays
     kPictureNotFound = 10,    // CheckFile(path) is not 0
-    kPictureUnreadable = 99,  // the reader failed, after messageBox("ZezirOzu", number ":" description)
+    kPictureUnreadable = 99,  // the reader failed or the picture is above kPictureMaxSide a side,
+                              // after messageBox("ZezirOzu", number ":" description)
 };
 
 // Loads the sheet at path (resolved with ResolvePath first) into pic; pic is unchanged

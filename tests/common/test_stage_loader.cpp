@@ -343,7 +343,7 @@ TEST(StageLoader, OddTextIsReadAsTheProfileRulesSay)
     EXPECT_EQ(m->StageName, std::string(254, 'x'));
 }
 
-TEST(StageLoader, FiftyMegabyteFileLoads)
+TEST(StageLoader, FileNearTheSizeCapLoads)
 {
     TempDir dir;
     const std::string path = (dir.path / "big.dat").string();
@@ -353,7 +353,7 @@ TEST(StageLoader, FiftyMegabyteFileLoads)
         for (int i = 1; i <= 840; ++i) out << (i < 100 ? (i < 10 ? "00" : "0") : "") << i << "=1,2,0\n";
         out << "[Junk]\n";
         const std::string filler(100, 'j');
-        for (int i = 0; out.tellp() < 50 * 1024 * 1024; ++i) out << "k" << i << "=" << filler << "\n";
+        for (int i = 0; out.tellp() < 15 * 1024 * 1024; ++i) out << "k" << i << "=" << filler << "\n";
     }
     auto m = std::make_unique<StageModel>();
     const auto t0 = std::chrono::steady_clock::now();

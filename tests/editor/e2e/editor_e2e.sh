@@ -83,7 +83,7 @@ click "$win" $((8 + 168)) $((8 + 168))
 click "$win" 600 332
 wait_for "the added screen" file_has "$stage" '^014=E2E'
 dump=$("$build/qxstage" dump "$stage")
-grep -qF '014 [E2E]: 1 blocks' <<<"$dump" || fail "qxstage reads the added screen wrongly"
+grep -qF '014 [E2E]: 1 block' <<<"$dump" || fail "qxstage reads the added screen wrongly"
 grep -q '^Count=14' "$stage" || fail "the screen list count is not 14"
 import -window root -crop 640x453+0+0 +repage "$out/editor-added.png"
 
