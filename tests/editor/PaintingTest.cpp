@@ -36,8 +36,8 @@ TEST_P(CursorLimits, MovesToTheCellAPressWouldUse)
     MoveTo(c.X, c.Y);
     EXPECT_EQ(Ed.CursorCol, c.Col);
     EXPECT_EQ(Ed.CursorRow, c.Row);
-    // The cursor block is drawn there: red at its corner.
-    EXPECT_EQ(Ed.AREA.Pixel(16 * c.Col, 16 * c.Row), kRed);
+    // The cursor block is drawn there, half over the floor: red and green at its corner.
+    EXPECT_EQ(Ed.AREA.Pixel(16 * c.Col, 16 * c.Row), 0x7F7F00u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, CursorLimits, ::testing::ValuesIn(kCursorCases),

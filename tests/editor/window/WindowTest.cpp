@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -90,17 +91,27 @@ TEST(EditorWindow, LayoutCaptionAndTabOrder)
         QWidget* Widget;
         QRect Geometry;
     };
+    // Everything fits beside the map; the window keeps its size.
     const Place places[] = {
-        {w.AREA(), {8, 8, 480, 440}},      {w.ScoreBord(), {496, 8, 137, 305}}, {w.BTN(0), {496, 320, 65, 25}},
-        {w.BTN(1), {568, 320, 65, 25}},    {w.BTN(2), {496, 352, 65, 25}},      {w.MapName(), {496, 384, 137, 20}},
+        {w.AREA(), {8, 8, 480, 440}},   {w.ScoreBord(), {496, 8, 137, 305}}, {w.BTN(0), {496, 318, 65, 23}},
+        {w.BTN(1), {568, 318, 65, 23}}, {w.BTN(2), {496, 343, 50, 23}},      {w.BTN(3), {548, 343, 85, 23}},
+        {w.BTN(4), {496, 368, 65, 23}}, {w.BTN(5), {568, 368, 65, 23}},      {w.MapName(), {496, 394, 137, 20}},
+        {w.Status(), {496, 416, 137, 36}},
     };
     for (const Place& p : places) EXPECT_EQ(p.Widget->geometry(), p.Geometry) << p.Widget->metaObject()->className();
-    EXPECT_EQ(w.BTN(0)->text(), "読込");
-    EXPECT_EQ(w.BTN(1)->text(), "保存");
-    EXPECT_EQ(w.BTN(2)->text(), "追加");
+    const char* labels[] = {"読込", "保存", "追加", "テストプレイ", "元に戻す", "やり直し"};
+    for (int i = 0; i < frmMain::kButtons; ++i) {
+        EXPECT_EQ(w.BTN(i)->text(), labels[i]);
+        EXPECT_FALSE(w.BTN(i)->toolTip().isEmpty()) << i;
+        // The label fits its button.
+        EXPECT_LE(w.BTN(i)->fontMetrics().horizontalAdvance(w.BTN(i)->text()) + 8, w.BTN(i)->width()) << labels[i];
+    }
+    EXPECT_FALSE(w.BTN(4)->isEnabled());
+    EXPECT_FALSE(w.BTN(5)->isEnabled());
     EXPECT_EQ(w.MapName()->count(), 0);
 
-    const QWidget* order[] = {w.AREA(), w.ScoreBord(), w.BTN(0), w.BTN(1), w.MapName(), w.BTN(2)};
+    const QWidget* order[] = {w.AREA(), w.ScoreBord(), w.BTN(0), w.BTN(1), w.BTN(2),
+                              w.BTN(3), w.BTN(4),      w.BTN(5), w.MapName()};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         const QWidget* next = order[i]->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
