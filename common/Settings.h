@@ -18,6 +18,8 @@ struct Settings {
 constexpr const char* kStartMark = "FUFUFU";
 
 void LoadSettings(Settings& s, const std::string& appFolder);
+// Only IniFile and Speed, as LoadSettings reads them (test-play leaves "File" alone).
+void LoadSpeed(Settings& s, const std::string& appFolder);
 void SaveSettings(Settings& s);
 void LoadClearRecord(Settings& s, const std::string& stageName);
 void SaveClearRecord(const Settings& s, const std::string& stageName);

@@ -56,6 +56,13 @@ struct GameVars : SpriteVars {
     int16_t SpeedLevel = 0;
 };
 
+// Test-play from the editor: one stage file played from one stage, with the settings
+// file only read for the speed, never written, and no clear record read or raised.
+struct TestPlayRun {
+    std::string StageFile;
+    int16_t Screen = 0;
+};
+
 // Everything one run of the game owns; a test makes a fresh one.
 struct World {
     std::string AppFolder;  // folder of the program, without trailing "/"
@@ -67,6 +74,7 @@ struct World {
     DigitWidthTable DigitWidth{};
     // When set, InitMainWindow seeds Rng with it instead of the clock (tests, qxplay).
     std::optional<uint64_t> Seed;
+    std::optional<TestPlayRun> TestPlay;
 };
 
 // Play-field geometry shared by the ball, the bar and the pointer clip.
