@@ -147,7 +147,9 @@ void MapEditor::DrawCursorBlock()
             const int ax = CursorX() + x;
             if (ax < 0 || ax >= AREA.Width()) continue;
             uint32_t& under = AREA.Bits()[ay * AREA.Width() + ax];
-            under = Blend(under, sprite.Pixel(x, y));
+            const bool edge = x == 0 || y == 0 || x == d.Width - 1 || y == d.Height - 1;
+            // A dashed outline marks it even over a block of its own type.
+            under = edge ? (((x + y) / 2) % 2 ? 0xFFFFFFu : 0x000000u) : Blend(under, sprite.Pixel(x, y));
         }
     }
     AREA.MarkDrawn(Rect{CursorX(), CursorY(), d.Width, d.Height});

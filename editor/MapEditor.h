@@ -69,8 +69,8 @@ public:
     void DrawBlockList(int32_t x, int32_t y, int16_t slot, Surface& target);
     void SaveUnderCursor();
     void RestoreUnderCursor();
-    // Draws the chosen type half-blended with the map under it, so it cannot be taken for
-    // a placed block.
+    // Draws the chosen type half-blended with the map under it inside a dashed outline, so
+    // it cannot be taken for a placed block.
     void DrawCursorBlock();
     bool CursorShown() const { return cursorShown_; }
     void PlaceBlock();
