@@ -43,7 +43,8 @@ uint32_t Blend(uint32_t a, uint32_t b) { return (a & b) + (((a ^ b) & 0xFEFEFE) 
 
 const std::vector<Rect>& OutOfPlayRects()
 {
-    static const std::vector<Rect> kRects{{0, 0, 32, 440}, {448, 0, 32, 440}, {32, 0, 416, 32}, {32, 360, 416, 80}};
+    static const std::vector<Rect> kRects{
+        {0, 0, 32, 440}, {448, 0, 32, 440}, {32, 0, 416, 32}, {32, 360, 416, 80}};
     return kRects;
 }
 
@@ -669,7 +670,8 @@ void MapEditor::RedrawMap()
     const bool withCursor = cursorShown_;
     cursorShown_ = false;
     BitBlt(AREA, 0, 0, svPic[0].Width(), svPic[0].Height(), svPic[0], 0, 0, Rop::SRCCOPY);
-    for (int e = 1; e <= Model.BlockCount && e <= kBlockMax; ++e) DrawBlock(Model, pic, static_cast<int16_t>(e), AREA);
+    for (int e = 1; e <= Model.BlockCount && e <= kBlockMax; ++e)
+        DrawBlock(Model, pic, static_cast<int16_t>(e), AREA);
     if (withCursor) ShowCursor();
     host_.Refresh(AREA);
 }
@@ -781,7 +783,8 @@ void MapEditor::TestPlay()
     }
     const std::string& name = Model.ScreenNames[Model.CurScreen];
     if (screenUnreadable_) {
-        host_.MessageBox("マップ「" + name + "」はファイルから読み込めなかったため、テストプレイできません。");
+        host_.MessageBox("マップ「" + name +
+                         "」はファイルから読み込めなかったため、テストプレイできません。");
         return;
     }
     if (Model.BlockCount <= 0) {

@@ -41,7 +41,9 @@ bool ParseTestPlay(int argc, char** argv, std::optional<qx::TestPlayRun>& run)
         run->Screen = static_cast<int16_t>(n);
     }
     if (!run || (!bad && !run->StageFile.empty() && qx::CheckFile(run->StageFile) == 0)) return true;
-    std::fprintf(stderr, "usage: Quarx --test FILE --screen N  (plays stage N, from 0, of FILE; settings untouched)\n");
+    std::fprintf(
+        stderr,
+        "usage: Quarx --test FILE --screen N  (plays stage N, from 0, of FILE; settings untouched)\n");
     return false;
 }
 

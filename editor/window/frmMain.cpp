@@ -184,7 +184,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
         connect(b, &QPushButton::clicked, this, [this, i] { editor_.BTN_Click(static_cast<int16_t>(i)); });
         btn_[static_cast<size_t>(i)] = b;
     }
-    area_->setToolTip(QStringLiteral("左クリック・左ドラッグで置く、右クリック・右ドラッグで消す、中クリックで種類を拾う"));
+    area_->setToolTip(
+        QStringLiteral("左クリック・左ドラッグで置く、右クリック・右ドラッグで消す、中クリックで種類を拾う"));
     scoreBord_->setToolTip(QStringLiteral("クリックかホイールでブロックの種類を選びます"));
 
     mapName_ = new QComboBox(this);
@@ -326,7 +327,8 @@ bool frmMain::StartTestPlay(const std::string& program, const std::string& stage
     EndTestGame();
     auto* game = new QProcess(this);
     game->setProgram(Q(program));
-    game->setArguments({QStringLiteral("--test"), Q(stageCopy), QStringLiteral("--screen"), QString::number(screen)});
+    game->setArguments(
+        {QStringLiteral("--test"), Q(stageCopy), QStringLiteral("--screen"), QString::number(screen)});
     // A relative sheet path in the file is found from here, as the editor finds it.
     game->setWorkingDirectory(Q(workFolder));
     game->setProcessChannelMode(QProcess::ForwardedChannels);

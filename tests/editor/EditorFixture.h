@@ -51,7 +51,7 @@ public:
     std::deque<SaveChoice> Choices;        // answers of AskSaveChanges
     int Asked = 0;
     int InputsAsked = 0;
-    std::vector<std::string> Prompts;      // prompts of InputBox, with the text shown at first
+    std::vector<std::string> Prompts;  // prompts of InputBox, with the text shown at first
     std::string Caption;
     std::vector<std::string> Names;
     int Selected = -2;

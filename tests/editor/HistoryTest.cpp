@@ -89,7 +89,8 @@ TEST(ScreenHistory, KeepsAtMostItsLimitOfSteps)
     EXPECT_EQ(h.Redo()->size(), 21u);
 }
 
-const char* kTwoScreens = "[Screen]\r\nCount=1\r\n000=One\r\n001=Two\r\n[Two]\r\nCount=1\r\n001=010,010,00,\r\n";
+const char* kTwoScreens =
+    "[Screen]\r\nCount=1\r\n000=One\r\n001=Two\r\n[Two]\r\nCount=1\r\n001=010,010,00,\r\n";
 
 TEST_F(EditorTest, UndoRedoFollowTheSavedStateAndTheCaption)
 {

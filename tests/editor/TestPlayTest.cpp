@@ -14,7 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kList = "[Screen]\r\nCount=1\r\n000=One\r\n001=Two\r\n; notes\r\n[Two]\r\nCount=1\r\n001=3,12,0\r\n";
+const char* kList =
+    "[Screen]\r\nCount=1\r\n000=One\r\n001=Two\r\n; notes\r\n[Two]\r\nCount=1\r\n001=3,12,0\r\n";
 
 class TestPlayTest : public EditorTest {
 protected:
@@ -44,7 +45,7 @@ TEST_F(TestPlayTest, CopyBesideTheFileHoldsTheMapAsShownAndTheFileStays)
     const std::string before = ReadFile(path);
     Ed.MapName_Click(1);
     Ed.CurBlockType = 1;
-    LeftAt(200, 200);  // unsaved
+    LeftAt(200, 200);                // unsaved
     Host.Inputs.push_back("Fresh");  // an added screen, unsaved too, is where play starts
     Host.Choices.push_back(SaveChoice::Discard);
     Ed.BTN_Click(kBtnAdd);

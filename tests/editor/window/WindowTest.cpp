@@ -93,10 +93,11 @@ TEST(EditorWindow, LayoutCaptionAndTabOrder)
     };
     // Everything fits beside the map; the window keeps its size.
     const Place places[] = {
-        {w.AREA(), {8, 8, 480, 440}},   {w.ScoreBord(), {496, 8, 137, 305}}, {w.BTN(0), {496, 318, 65, 23}},
-        {w.BTN(1), {568, 318, 65, 23}}, {w.BTN(2), {496, 343, 50, 23}},      {w.BTN(3), {548, 343, 85, 23}},
-        {w.BTN(4), {496, 368, 65, 23}}, {w.BTN(5), {568, 368, 65, 23}},      {w.MapName(), {496, 394, 137, 20}},
-        {w.Status(), {496, 416, 137, 36}},
+        {w.AREA(), {8, 8, 480, 440}},       {w.ScoreBord(), {496, 8, 137, 305}},
+        {w.BTN(0), {496, 318, 65, 23}},     {w.BTN(1), {568, 318, 65, 23}},
+        {w.BTN(2), {496, 343, 50, 23}},     {w.BTN(3), {548, 343, 85, 23}},
+        {w.BTN(4), {496, 368, 65, 23}},     {w.BTN(5), {568, 368, 65, 23}},
+        {w.MapName(), {496, 394, 137, 20}}, {w.Status(), {496, 416, 137, 36}},
     };
     for (const Place& p : places) EXPECT_EQ(p.Widget->geometry(), p.Geometry) << p.Widget->metaObject()->className();
     const char* labels[] = {"読込", "保存", "追加", "テストプレイ", "元に戻す", "やり直し"};
@@ -104,13 +105,14 @@ TEST(EditorWindow, LayoutCaptionAndTabOrder)
         EXPECT_EQ(w.BTN(i)->text(), labels[i]);
         EXPECT_FALSE(w.BTN(i)->toolTip().isEmpty()) << i;
         // The label fits its button.
-        EXPECT_LE(w.BTN(i)->fontMetrics().horizontalAdvance(w.BTN(i)->text()) + 8, w.BTN(i)->width()) << labels[i];
+        EXPECT_LE(w.BTN(i)->fontMetrics().horizontalAdvance(w.BTN(i)->text()) + 8, w.BTN(i)->width())
+            << labels[i];
     }
     EXPECT_FALSE(w.BTN(4)->isEnabled());
     EXPECT_FALSE(w.BTN(5)->isEnabled());
     EXPECT_EQ(w.MapName()->count(), 0);
 
-    const QWidget* order[] = {w.AREA(), w.ScoreBord(), w.BTN(0), w.BTN(1), w.BTN(2),
+    const QWidget* order[] = {w.AREA(), w.ScoreBord(), w.BTN(0), w.BTN(1),   w.BTN(2),
                               w.BTN(3), w.BTN(4),      w.BTN(5), w.MapName()};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         const QWidget* next = order[i]->nextInFocusChain();
