@@ -722,20 +722,19 @@ bool MapEditor::CanRedo() { return screenShown_ && Shown().CanRedo(); }
 void MapEditor::Undo()
 {
     if (FilePath.empty() || !screenShown_) return;
-    const BlockList* blocks = Shown().Undo();
-    if (!blocks) return;
-    // Edits of a drag still held after this start a new step.
-    groupRecorded_ = false;
-    SetShownBlocks(*blocks);
-    RedrawMap();
-    Changed();
+    ShowFromHistory(Shown().Undo());
 }
 
 void MapEditor::Redo()
 {
     if (FilePath.empty() || !screenShown_) return;
-    const BlockList* blocks = Shown().Redo();
+    ShowFromHistory(Shown().Redo());
+}
+
+void MapEditor::ShowFromHistory(const BlockList* blocks)
+{
     if (!blocks) return;
+    // Edits of a drag still held after this start a new step.
     groupRecorded_ = false;
     SetShownBlocks(*blocks);
     RedrawMap();

@@ -156,6 +156,8 @@ private:
     void HideCursor();
     void ShowCursor();
     void SetShownBlocks(const BlockList& blocks);
+    // Shows the list undo or redo gave (nothing when there was none).
+    void ShowFromHistory(const BlockList* blocks);
     // Moves the cursor to the cell of a control point (clamped as the cursor always is).
     void CursorToPoint(float X, float Y);
     // Records the change since before as a step (or as part of the open one).

@@ -19,12 +19,7 @@ copies() { find "$work" -maxdepth 1 -name '.quarx-test-*' | wc -l; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 crop() { import -window root -crop "48x16+$1+$2" +repage "$3"; }
 
-"$work/QxTools" &
-pid=$!
-wait_for "the editor window" has_window '^Quarrix$'
-win=$(window_named '^Quarrix$')
-xdotool windowmove --sync "$win" 0 0
-open_in_editor "$win" "$stage"
+start_editor "$work/QxTools" "$stage"
 
 # Palette type 1 (48 x 16), one block at column 20, row 18 (field 320, 288), not saved.
 click "$win" $((496 + 60)) $((8 + 8))

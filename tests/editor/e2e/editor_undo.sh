@@ -13,12 +13,7 @@ dump_has() {
     grep -qF -- "$1" <<<"$("$build/qxstage" dump "$stage" | sed -n '/\[Warm-Up\]/,/^  001 \[/p')"
 }
 
-"$build/QxTools" &
-pid=$!
-wait_for "the editor window" has_window '^Quarrix$'
-win=$(window_named '^Quarrix$')
-xdotool windowmove --sync "$win" 0 0
-open_in_editor "$win" "$stage"
+start_editor "$build/QxTools" "$stage"
 
 # Palette type 1 (48 x 16), then three blocks in the free rows 16 and 18 of "Warm-Up".
 click "$win" $((496 + 60)) $((8 + 8))

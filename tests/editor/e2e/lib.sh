@@ -1,7 +1,8 @@
 # The common start of the editor's end-to-end scripts, sourced with E2E_NAME set; $1 of
 # the script is the build folder, $2 the folder for screenshots. Gives: build, out, work
 # (a scratch folder removed at the end), pid (set it to the editor's), fail, wait_for,
-# window_named, has_window, file_has, click, caption_of, focus_key.
+# window_named, has_window, file_has, click, caption_of, caption_is, focus_key,
+# open_in_editor, start_editor.
 set -euo pipefail
 build=$1
 out=$2
@@ -51,4 +52,14 @@ open_in_editor() {
     xdotool type --delay 20 "$2"
     xdotool key Return
     wait_for "the caption to show the file" caption_is "$1" "$2"
+}
+# start_editor PROGRAM STAGE: runs the editor, puts its window at 0,0 and opens STAGE;
+# sets pid and win.
+start_editor() {
+    "$1" &
+    pid=$!
+    wait_for "the editor window" has_window '^Quarrix$'
+    win=$(window_named '^Quarrix$')
+    xdotool windowmove --sync "$win" 0 0
+    open_in_editor "$win" "$2"
 }
