@@ -9,8 +9,12 @@ out=$2
 mkdir -p "$out"
 work=$(mktemp -d)
 pid=
+# The editor still running at the end is ended; its status is not the script's.
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT

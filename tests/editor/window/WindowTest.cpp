@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,64 @@ TEST(EditorWindow, AddAsksForTheNameWithTheProgramsCaption)
     EXPECT_EQ(prompt, "マップ名を入力してください。");
     ASSERT_EQ(w.MapName()->count(), 3);
     EXPECT_EQ(w.MapName()->currentText(), "Bonus");
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(EditorWindow, DragWheelLeaveAndKeysReachTheEditor)
+{
+    App();
+    TempDir dir;
+    std::string twoTypes = kStage;
+    twoTypes.replace(twoTypes.find("Count=1\r\nInfo0"), 7, "Count=2");
+    twoTypes.replace(twoTypes.find("[Screen]"), 0, "Info1=16,16,16,16,0,32,0,48,10,1,0,0\r\n");
+    const std::string path = dir.Write("w.dat", twoTypes);
+    frmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.editor().OpenStageFile(path));
+    MapEditor& ed = w.editor();
+
+    // The wheel over the palette steps to type 1 (16 x 16) and back.
+    QWheelEvent down(QPointF(10, 10), w.ScoreBord()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.ScoreBord(), &down);
+    EXPECT_EQ(ed.CurBlockType, 1);
+
+    // A left drag down three rows: three blocks, one undo step; the caption shows "*".
+    SendMouse(w.AREA(), QEvent::MouseMove, {100, 100}, Qt::NoButton, Qt::NoButton);
+    SendMouse(w.AREA(), QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w.AREA(), QEvent::MouseMove, {100, 132}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(w.AREA(), QEvent::MouseButtonRelease, {100, 132}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(ed.Model.BlockCount, 3);
+    EXPECT_EQ(w.windowTitle(), QString::fromStdString(path + " *"));
+    EXPECT_TRUE(w.BTN(kBtnUndo)->isEnabled());
+    EXPECT_TRUE(w.Status()->text().contains("ブロック 3")) << w.Status()->text().toStdString();
+
+    // Leaving the map takes the cursor away; the status no longer names a cell.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.AREA(), &leave);
+    EXPECT_FALSE(ed.CursorShown());
+    EXPECT_TRUE(w.Status()->text().startsWith("位置 -"));
+
+    // The keys: Ctrl+Z takes the drag back, Ctrl+Shift+Z brings it again, Ctrl+Z again.
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ed.Model.BlockCount, 0);
+    EXPECT_EQ(w.windowTitle(), QString::fromStdString(path));
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ed.Model.BlockCount, 3);
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);  // nothing left to redo
+    EXPECT_EQ(ed.Model.BlockCount, 3);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(w.windowTitle(), QString::fromStdString(path));
+    EXPECT_TRUE(w.Status()->text().endsWith("保存しました"));
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    EXPECT_EQ(ed.Model.CurScreen, 1);
 }
 
 TEST(ClsDialog, FileNameListsDatFilesOfAnyCaseAndReturnsTheFullPath)
