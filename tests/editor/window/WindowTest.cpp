@@ -256,6 +256,13 @@ TEST(EditorWindow, DragWheelLeaveAndKeysReachTheEditor)
     ASSERT_TRUE(w.editor().OpenStageFile(path));
     MapEditor& ed = w.editor();
 
+    // Under the walls and in the bar zone the map is shaded over the surface's pixels;
+    // inside the field it shows them as they are.
+    const QImage shown = w.AREA()->grab().toImage();
+    for (QPoint p : {QPoint(4, 200), QPoint(470, 200), QPoint(200, 4), QPoint(200, 400)})
+        EXPECT_NE(shown.pixel(p) & 0xFFFFFF, ed.AREA.Pixel(p.x(), p.y())) << p.x() << "," << p.y();
+    EXPECT_EQ(shown.pixel(200, 200) & 0xFFFFFF, ed.AREA.Pixel(200, 200));
+
     // The wheel over the palette steps to type 1 (16 x 16) and back.
     QWheelEvent down(QPointF(10, 10), w.ScoreBord()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
