@@ -25,9 +25,13 @@ int16_t ReadInt16(std::string_view section, std::string_view key, std::string_vi
 
 void LoadSettings(Settings& s, const std::string& appFolder)
 {
-    const std::string folder = WithBackslash(appFolder);
-    s.IniFile = folder + "Quarx.ini";
-    s.StageFile = ReadProfileString("Setting", "File", folder + "BASIC.DAT", s.IniFile);
+    LoadSpeed(s, appFolder);
+    s.StageFile = ReadProfileString("Setting", "File", WithBackslash(appFolder) + "BASIC.DAT", s.IniFile);
+}
+
+void LoadSpeed(Settings& s, const std::string& appFolder)
+{
+    s.IniFile = WithBackslash(appFolder) + "Quarx.ini";
     // KEEP: rounded half to even, so a hand-written 2.5 plays as 2 and 3.5 as 4.
     s.Speed = ReadInt16("Setting", "Speed", kSpeedDefault, s.IniFile);
 }

@@ -18,6 +18,8 @@ struct Settings {
 constexpr const char* kStartMark = "FUFUFU";
 
 void LoadSettings(Settings& s, const std::string& appFolder);
+// Only IniFile and Speed, as LoadSettings reads them (test-play leaves "File" alone).
+void LoadSpeed(Settings& s, const std::string& appFolder);
 // Writes "File" and "Speed" (only once start-up set StartMark). False when the write failed
 // (read-only, missing folder, a file above the size cap): *error (when given) says why, for
 // a caller that shows it; the run goes on with the values in memory.

@@ -12,7 +12,10 @@
 #include <array>
 
 class QComboBox;
+class QLabel;
+class QProcess;
 class QPushButton;
+class QTimer;
 
 namespace qx::editor_window {
 
@@ -23,28 +26,43 @@ public:
     Surface& surface() { return surface_; }
     std::function<void(int16_t button, int16_t shift, float x, float y)> onMouseMove;
     std::function<void(int16_t button, int16_t shift, float x, float y)> onMouseDown;
+    std::function<void(int16_t button, int16_t shift, float x, float y)> onMouseUp;
+    std::function<void()> onLeave;
+    std::function<void(int steps)> onWheel;  // positive: the wheel turned towards the user
+    // Parts painted over the surface with a hatched shade.
+    std::vector<Rect> Shaded;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     Surface& surface_;
+    int wheelRest_ = 0;  // eighths of a degree not yet a step
 };
 
 class frmMain : public QWidget, public EditorHost {
 public:
     static constexpr const char* kTitle = "QuarrixMapEditer";
 
+    static constexpr int kButtons = 6;
+
     explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
 
     MapEditor& editor() { return editor_; }
     SurfaceView* AREA() { return area_; }
     SurfaceView* ScoreBord() { return scoreBord_; }
     QPushButton* BTN(int i) { return btn_[static_cast<size_t>(i)]; }
     QComboBox* MapName() { return mapName_; }
+    QLabel* Status() { return status_; }
+    // The running test-play game, or nullptr.
+    QProcess* TestGame() { return testGame_; }
 
     // EditorHost
     void Beep() override;
@@ -55,17 +73,28 @@ public:
     void SetCaption(const std::string& text) override;
     void Refresh(Surface& surface) override;
     void ShowMapNames(const std::vector<std::string>& names, int selected) override;
+    void StatusChanged() override;
+    void Saved() override;
+    bool StartTestPlay(const std::string& program, const std::string& stageCopy, int16_t screen,
+                       const std::string& workFolder, std::string& error) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Ends a running test-play game and removes its copy.
+    void EndTestGame();
+
     QtPictureReader reader_;
     MapEditor editor_;
     SurfaceView* area_ = nullptr;
     SurfaceView* scoreBord_ = nullptr;
-    std::array<QPushButton*, 3> btn_{};
+    std::array<QPushButton*, kButtons> btn_{};
     QComboBox* mapName_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer* savedTimer_ = nullptr;  // "保存しました" shows while it runs
+    QProcess* testGame_ = nullptr;
+    std::string testCopy_;
 };
 
 }  // namespace qx::editor_window

@@ -3,6 +3,7 @@
 #include "common/Numbers.h"
 #include "common/StageLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -122,10 +123,16 @@ void Game::StartUp()
 {
     Settings& s = w_.Set;
     s.SaveEnabled = 0;
-    s.StartMark = kStartMark;
-    LoadSettings(s, w_.AppFolder);
-    SaveSettings(s);
-    s.SaveEnabled = -1;
+    if (w_.TestPlay) {
+        // No start mark and no saving: nothing of this run reaches the settings file.
+        LoadSpeed(s, w_.AppFolder);
+        s.StageFile = w_.TestPlay->StageFile;
+    } else {
+        s.StartMark = kStartMark;
+        LoadSettings(s, w_.AppFolder);
+        SaveSettings(s);
+        s.SaveEnabled = -1;
+    }
     std::string error;
     // The result is otherwise not examined: a missing or nameless file still opens the
     // window. Only a file the model cannot hold is worth telling the player about.
@@ -204,8 +211,14 @@ bool Game::ServeStage()
     v.GameState = Playing;
     BuildBackground();
     ResetGame();
-    LoadClearRecord(w_.Set, m.StageName);
-    if (w_.Set.ClearRecord > 0) {
+    if (w_.TestPlay) {
+        // Straight to the stage under test; the stage selection is skipped.
+        m.CurScreen = std::clamp<int16_t>(w_.TestPlay->Screen, 0, LastScreen());
+        DrawScoreBoard();
+    } else {
+        LoadClearRecord(w_.Set, m.StageName);
+    }
+    if (!w_.TestPlay && w_.Set.ClearRecord > 0) {
         host_.ShowStageDialog();
         if (host_.Closing()) return false;
         if (!ValidScreen(m.CurScreen)) m.CurScreen = 0;  // the dialog keeps to 0..100, but check
@@ -288,6 +301,8 @@ void Game::AREA_MouseMove(int16_t /*button*/, int16_t /*shift*/, float x, float 
 
 void Game::ScoreBord_MouseDown(int16_t /*button*/, int16_t /*shift*/, float x, float y)
 {
+    // Test-play keeps to its file: no other file and no speed can be stored from it.
+    if (w_.TestPlay) return;
     const Rect& b = kConfigButton;
     if (x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H) host_.ShowConfigDialog();
 }
@@ -687,7 +702,7 @@ void Game::ShowStageClear()
         v.GameState = ScreenCleared;
     }
     host_.Refresh(w_.Surf.AREA);
-    if (m.CurScreen > w_.Set.ClearRecord) {
+    if (!w_.TestPlay && m.CurScreen > w_.Set.ClearRecord) {
         w_.Set.ClearRecord = m.CurScreen;
         SaveClearRecord(w_.Set, m.StageName);
     }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -55,6 +56,13 @@ struct GameVars : SpriteVars {
     int16_t SpeedLevel = 0;
 };
 
+// Test-play from the editor: one stage file played from one stage, with the settings
+// file only read for the speed, never written, and no clear record read or raised.
+struct TestPlayRun {
+    std::string StageFile;
+    int16_t Screen = 0;
+};
+
 // Everything one run of the game owns; a test makes a fresh one.
 struct World {
     std::string AppFolder;  // folder of the program, without trailing "/"
@@ -67,6 +75,7 @@ struct World {
     // InitMainWindow seeds Rng with it. The program's main takes it from the clock; tests
     // and qxplay fix it, so the core itself never reads the time.
     uint64_t Seed = 0;
+    std::optional<TestPlayRun> TestPlay;
 };
 
 // Play-field geometry shared by the ball, the bar and the pointer clip.

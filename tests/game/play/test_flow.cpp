@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace qx::test {
 namespace {
 
@@ -347,6 +350,50 @@ TEST(PlayFlow, ScoreBoardIsRedrawnEveryFrame)
     for (int i = 0; i < 5; ++i) p.G.Tick();
     EXPECT_EQ(p.Host.Board.Refreshes, before + 5);
     EXPECT_EQ(p.Host.Area.OutOfBounds + p.Host.Board.OutOfBounds, 0);
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(PlayTestRun, PlaysTheGivenFileFromItsStageAndLeavesTheSettingsFileAlone)
+{
+    // Stored: another file, speed 5 and a clear record that would open the stage selection.
+    PlayWorld p(PlayData("negscreen.dat"), 5);
+    const std::string ini = WithBackslash(p.Folder()) + "Quarx.ini";
+    WriteProfileString("CLEAR", "PlayFixture", "2", ini);
+    const std::string before = Bytes(ini);
+    p.W->TestPlay = TestPlayRun{PlayData("play.dat"), 1};
+    p.Start();
+    EXPECT_EQ(p.W->Set.StageFile, PlayData("play.dat"));
+    EXPECT_EQ(p.W->Set.Speed, 5);  // the stored speed is used
+    EXPECT_EQ(p.M().StageName, "PlayFixture");
+    p.G.ScoreBord_MouseDown(1, 0, 80, 284);  // CONFIG could store another file: not here
+    EXPECT_EQ(p.Host.ConfigDialogs, 0);
+
+    int16_t firstStage = -1;
+    p.Host.OnFrame = [&](int64_t) {
+        if (firstStage < 0) firstStage = p.M().CurScreen;
+    };
+    p.Host.MaxFrames = 3;
+    p.G.AREA_Click();
+    EXPECT_EQ(p.Host.StageDialogs, 0);
+    EXPECT_EQ(firstStage, 1);
+    // Clearing stages 1 and 2 raises no record in the file.
+    p.M().CurScreen = 1;
+    p.Steps.ShowStageClear();
+    p.M().CurScreen = 2;
+    p.Steps.ShowStageClear();
+    EXPECT_EQ(p.V().GameState, AllCleared);
+    EXPECT_EQ(Bytes(ini), before);
 }
 
 }  // namespace
