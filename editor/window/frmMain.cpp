@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QImage>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -14,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QWindow>
 
 namespace qx::editor_window {
 
@@ -49,11 +53,19 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-SurfaceView::SurfaceView(Surface& surface, QWidget* parent) : QWidget(parent), surface_(surface)
+SurfaceView::SurfaceView(Surface& surface, QPoint origin, const WindowScale& scale, QWidget* parent)
+    : QWidget(parent), surface_(surface), origin_(origin), scale_(scale)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(surface.Width(), surface.Height());
     setFocusPolicy(Qt::StrongFocus);
+    // The right button places and picks; it opens no menu here.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    Layout();
+}
+
+void SurfaceView::Layout()
+{
+    setGeometry(scale_.ToWidget(QRect(origin_, QSize(surface_.Width(), surface_.Height()))));
 }
 
 void SurfaceView::paintEvent(QPaintEvent* event)
@@ -62,14 +74,20 @@ void SurfaceView::paintEvent(QPaintEvent* event)
     const QImage image(reinterpret_cast<const uchar*>(surface_.Bits()), surface_.Width(), surface_.Height(),
                        surface_.Width() * 4, QImage::Format_RGB32);
     QPainter painter(this);
-    const QRect r = event->rect();
-    painter.drawImage(r, image, r);
+    DrawScaledImage(painter, image, event->region(), scale_.Factor(), palette().color(QPalette::Window));
+}
+
+QPointF SurfaceView::Local(const QMouseEvent& e) const
+{
+    // The surface pixel under the screen pixel, at any factor and device pixel ratio.
+    const QPoint p = scale_.LogicalPoint(*this, e) - origin_;
+    return QPointF(p.x(), p.y());
 }
 
 void SurfaceView::mouseMoveEvent(QMouseEvent* event)
 {
     if (onMouseMove) {
-        const QPointF p = event->position();
+        const QPointF p = Local(*event);
         onMouseMove(ButtonsValue(event->buttons()), ShiftValue(event->modifiers()), static_cast<float>(p.x()),
                     static_cast<float>(p.y()));
     }
@@ -78,7 +96,7 @@ void SurfaceView::mouseMoveEvent(QMouseEvent* event)
 void SurfaceView::mousePressEvent(QMouseEvent* event)
 {
     if (onMouseDown) {
-        const QPointF p = event->position();
+        const QPointF p = Local(*event);
         onMouseDown(ButtonValue(event->button()), ShiftValue(event->modifiers()), static_cast<float>(p.x()),
                     static_cast<float>(p.y()));
     }
@@ -91,7 +109,7 @@ void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
+frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_), scale_(*this)
 {
     InitAssets();
     setWindowTitle(QStringLiteral("Quarrix"));
@@ -108,14 +126,12 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     reader_.Read(kEditorSheetImage, editor_.pic, errNumber, errText);
     reader_.Read(kSheetImage, editor_.NoDataSheet, errNumber, errText);
 
-    area_ = new SurfaceView(editor_.AREA, this);
-    area_->move(8, 8);
+    area_ = new SurfaceView(editor_.AREA, QPoint(8, 8), scale_, this);
     area_->setMouseTracking(true);
     area_->onMouseMove = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseMove(b, s, x, y); };
     area_->onMouseDown = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseDown(b, s, x, y); };
 
-    scoreBord_ = new SurfaceView(editor_.ScoreBord, this);
-    scoreBord_->move(496, 8);
+    scoreBord_ = new SurfaceView(editor_.ScoreBord, QPoint(496, 8), scale_, this);
     scoreBord_->onMouseDown = [this](int16_t b, int16_t s, float x, float y) {
         editor_.ScoreBord_MouseDown(b, s, x, y);
     };
@@ -125,12 +141,14 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(labels[i]), this);
         b->setGeometry(places[i].x(), places[i].y(), 65, 25);
+        placed_.push_back({b, b->geometry()});
         connect(b, &QPushButton::clicked, this, [this, i] { editor_.BTN_Click(static_cast<int16_t>(i)); });
         btn_[static_cast<size_t>(i)] = b;
     }
 
     mapName_ = new QComboBox(this);
     mapName_->setGeometry(496, 384, 137, 20);
+    placed_.push_back({mapName_, mapName_->geometry()});
     connect(mapName_, &QComboBox::activated, this,
             [this](int index) { editor_.MapName_Click(static_cast<int16_t>(index)); });
 
@@ -139,13 +157,78 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     setTabOrder(btn_[0], btn_[1]);
     setTabOrder(btn_[1], mapName_);
     setTabOrder(mapName_, btn_[2]);
+
+    baseFont_ = font();
+    scale_.AfterChange = [this] { Layout(); };
+    // The size keys, whatever control has the focus: taken at the window, before any widget.
+    qApp->installEventFilter(this);
+}
+
+frmMain::~frmMain() { qApp->removeEventFilter(this); }
+
+void frmMain::Layout()
+{
+    const int f = scale_.Factor();
+    area_->Layout();
+    scoreBord_->Layout();
+    for (const Placed& p : placed_) p.widget->setGeometry(scale_.ToWidget(p.logical));
+    QFont scaled = baseFont_;
+    if (scaled.pixelSize() > 0) {
+        scaled.setPixelSize(scaled.pixelSize() * f);
+    } else {
+        scaled.setPointSizeF(scaled.pointSizeF() * f);
+    }
+    setFont(scaled);
+    update();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    if (!scaleLoaded_) {
+        scaleLoaded_ = true;
+        scale_.Load(displayFile_);
+    }
+    QWidget::showEvent(event);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scale_.Resized();
+}
+
+void frmMain::paintEvent(QPaintEvent* event)
+{
+    // Full screen: black around the logical window, which keeps its own background.
+    if (!scale_.FullScreen()) return;
+    QPainter p(this);
+    const QRect inside = scale_.ToWidget(QRect(0, 0, kLogicalWidth, kLogicalHeight));
+    for (const QRect& r : event->region().subtracted(QRegion(inside))) p.fillRect(r, Qt::black);
+}
+
+void frmMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    scale_.FillMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the copy sent to this window: one per key, none from the dialogs.
+    if (watched == nullptr || watched != windowHandle()) return false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        return scale_.HandleKey(*static_cast<QKeyEvent*>(event));
+    return false;
 }
 
 void frmMain::Beep() { QApplication::beep(); }
 
 void frmMain::MessageBox(const std::string& text)
 {
-    QMessageBox::warning(this, QString::fromLatin1(kTitle), Q(text));
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kTitle), Q(text), QMessageBox::Ok, this);
+    ScaleDialog(box, scale_.Factor());
+    box.exec();
 }
 
 std::string frmMain::ChooseStageFile()
@@ -165,6 +248,7 @@ bool frmMain::InputBox(const std::string& prompt, std::string& text)
     box.setTextValue(QString());
     // The rest of the window speaks Japanese; the toolkit's own words would be English.
     box.setCancelButtonText(QStringLiteral("キャンセル"));
+    ScaleDialog(box, scale_.Factor());
     if (box.exec() != QDialog::Accepted) return false;
     text = box.textValue().toStdString();
     return true;
@@ -179,6 +263,7 @@ SaveChoice frmMain::AskSaveChanges()
     box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
     box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    ScaleDialog(box, scale_.Factor());
     const int answer = box.exec();
     if (answer == QMessageBox::Save) return SaveChoice::Save;
     if (answer == QMessageBox::Discard) return SaveChoice::Discard;
@@ -194,7 +279,7 @@ void frmMain::Refresh(Surface& surface)
     if (!view) return;
     // Only what was drawn is painted again.
     QRegion region;
-    for (const Rect& r : drawn) region += QRect(r.X, r.Y, r.W, r.H);
+    for (const Rect& r : drawn) region += ScaledRect(r, scale_.Factor());
     view->update(region);
 }
 
