@@ -83,15 +83,25 @@ void QtHost::Present() {
     const QRegion region = pending_;
     pending_ = QRegion();
     if (!Closing()) {
-        // Each view is marked, then the window paints everything marked and sends it to the
-        // screen in one pass: one repaint per frame, not one per surface.
-        for (SurfaceView* v : {form_.AREA(), form_.ScoreBord()}) {
+        // Every view but the last is only marked; the last one's repaint then paints
+        // everything marked and sends it to the screen in one pass: one repaint per
+        // frame, not one per surface.
+        SurfaceView* last = nullptr;
+        QRegion lastPart;
+        for (SurfaceView* v : {form_.ScoreBord(), form_.AREA()}) {
             const QRegion part = region.intersected(v->geometry()).translated(-v->pos());
-            if (!part.isEmpty()) {
-                v->update(part);
+            if (part.isEmpty()) {
+                continue;
             }
+            if (last) {
+                last->update(lastPart);
+            }
+            last = v;
+            lastPart = part;
         }
-        form_.repaint(region);
+        if (last) {
+            last->repaint(lastPart);
+        }
     }
 }
 

@@ -130,9 +130,15 @@ void frmMain::Layout() {
     area_->setGeometry(scale_.ToWidget(QRect(kFieldOrigin, QSize(480, 440))));
     board_->setGeometry(scale_.ToWidget(QRect(kBoardOrigin, QSize(137, 345))));
     logo_->setGeometry(scale_.ToWidget(QRect(496, 8, 137, 87)));
-    logo_->setPixmap(f == 1 ? logoPicture_
-                            : logoPicture_.scaled(logoPicture_.size() * f, Qt::IgnoreAspectRatio,
-                                                  Qt::FastTransformation));
+    // The picture at the screen's own resolution, enlarged pixel by pixel here: left to the
+    // label, a device pixel ratio above 1 would smooth it.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(logoPicture_.size()) * f * ratio).toSize();
+    QPixmap logo = device == logoPicture_.size()
+                       ? logoPicture_
+                       : logoPicture_.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    logo.setDevicePixelRatio(ratio);
+    logo_->setPixmap(logo);
     update();
 }
 
