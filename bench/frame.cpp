@@ -196,9 +196,9 @@ void BM_WindowFrame(benchmark::State& state)
         state.SkipWithError("no temporary folder");
         return;
     }
-    WriteProfileStrings(WithBackslash(folder) + "Quarx.ini",
-                        {{"Setting", "File", StageFile()}, {"Setting", "Speed", "-10"},
-                         {"Display", "Scale", std::to_string(factor)}});
+    WriteProfileStrings(WithBackslash(folder) + "Quarx.ini", {{"Setting", "File", StageFile()},
+                                                              {"Setting", "Speed", "-10"},
+                                                              {"Display", "Scale", std::to_string(factor)}});
     constexpr int64_t kFrames = 20000;
     int64_t frames = 0, pixels = 0;
     double us = 0, cpuUs = 0;
@@ -233,7 +233,8 @@ void BM_WindowFrame(benchmark::State& state)
         QObject::connect(&player, &QTimer::timeout, [&] {
             const int64_t now = clock.nsecsElapsed();
             const int64_t cpu = ThreadCpuNs();
-            const int64_t painted = RegionPixels(form.AREA()->Painted()) + RegionPixels(form.ScoreBord()->Painted());
+            const int64_t painted =
+                RegionPixels(form.AREA()->Painted()) + RegionPixels(form.ScoreBord()->Painted());
             form.AREA()->ResetPainted();
             form.ScoreBord()->ResetPainted();
             if (v.GameState != Playing || v.LastBall < 0) {
@@ -284,9 +285,10 @@ int main(int argc, char** argv)
     // The real window without a display, on a screen that holds 3x.
     const std::string config = (std::filesystem::temp_directory_path() / "qxbench-screen.json").string();
     if (FILE* f = std::fopen(config.c_str(), "w")) {
-        std::fputs("{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": 2560, "
-                   "\"height\": 1600, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}",
-                   f);
+        std::fputs(
+            "{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": 2560, "
+            "\"height\": 1600, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}",
+            f);
         std::fclose(f);
     }
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.c_str());

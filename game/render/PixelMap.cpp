@@ -19,22 +19,13 @@ PixelMap::PixelMap(double scale, double originX, double originY)
 {
 }
 
-int PixelMap::ToLogical(int device, double origin) const
-{
-    return Floor((device + 0.5 - origin) / scale_);
-}
+int PixelMap::ToLogical(int device, double origin) const { return Floor((device + 0.5 - origin) / scale_); }
 
-int PixelMap::ToDevice(int logical, double origin) const
-{
-    return Floor(origin + (logical + 0.5) * scale_);
-}
+int PixelMap::ToDevice(int logical, double origin) const { return Floor(origin + (logical + 0.5) * scale_); }
 
 // The first device pixel whose centre lies at or past the left edge of logical pixel l:
 // d + 0.5 >= origin + l * scale.
-int PixelMap::FirstDevice(int logical, double origin) const
-{
-    return Ceil(origin + logical * scale_ - 0.5);
-}
+int PixelMap::FirstDevice(int logical, double origin) const { return Ceil(origin + logical * scale_ - 0.5); }
 
 Rect PixelMap::DeviceRect(const Rect& logical) const
 {

@@ -62,8 +62,8 @@ struct Letterbox {
     int X = 0;  // top-left of the logical window on the screen, in the same units
     int Y = 0;
 };
-Letterbox FitLetterbox(int screenW, int screenH, int logicalW = kLogicalWidth,
-                       int logicalH = kLogicalHeight, int maxFactor = kMaxFactor);
+Letterbox FitLetterbox(int screenW, int screenH, int logicalW = kLogicalWidth, int logicalH = kLogicalHeight,
+                       int maxFactor = kMaxFactor);
 
 // What a view last showed of a surface, so that presenting can skip what did not change.
 class ShownPixels {

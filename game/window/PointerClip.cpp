@@ -82,7 +82,8 @@ void PointerClip::Retry() {
     std::free(error);
 }
 
-void PointerClip::Warp(const QPoint& device) {
+void PointerClip::Warp(const QPoint& device)
+{
     if (conn_ && top_.windowHandle()) {
         xcb_warp_pointer(conn_, XCB_NONE, static_cast<xcb_window_t>(top_.winId()), 0, 0, 0, 0,
                          static_cast<int16_t>(device.x()), static_cast<int16_t>(device.y()));

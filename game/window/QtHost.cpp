@@ -30,7 +30,8 @@ QtHost::QtHost(frmMain& form, World& world, PictureReader& pictures)
 
 QtHost::~QtHost() { form_.Clip().Release(); }
 
-void QtHost::DoEvents() {
+void QtHost::DoEvents()
+{
     Present();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -76,7 +77,8 @@ void QtHost::Refresh(Surface& surface) {
     }
 }
 
-void QtHost::Present() {
+void QtHost::Present()
+{
     if (pending_.isEmpty()) {
         return;
     }
@@ -106,8 +108,8 @@ void QtHost::Present() {
 }
 
 void QtHost::SetCursorPos(int fieldX, int fieldY) {
-    form_.Clip().Warp(form_.Scale().DevicePoint(fieldX + frmMain::kFieldOrigin.x(),
-                                                fieldY + frmMain::kFieldOrigin.y()));
+    form_.Clip().Warp(
+        form_.Scale().DevicePoint(fieldX + frmMain::kFieldOrigin.x(), fieldY + frmMain::kFieldOrigin.y()));
 }
 
 void QtHost::ClipCursor(const Rect* field) {
@@ -117,7 +119,8 @@ void QtHost::ClipCursor(const Rect* field) {
     }
     // Exactly the screen pixels that map into the field rectangle.
     const QPoint o = frmMain::kFieldOrigin;
-    form_.Clip().Confine(form_.Scale().DeviceRect(Rect{field->X + o.x(), field->Y + o.y(), field->W, field->H}));
+    form_.Clip().Confine(
+        form_.Scale().DeviceRect(Rect{field->X + o.x(), field->Y + o.y(), field->W, field->H}));
 }
 
 void QtHost::SetFieldPointer(bool blank) {
@@ -158,7 +161,8 @@ void QtHost::MessageBox(const std::string& title, const std::string& text) {
     RunModal(box);
 }
 
-void QtHost::Close() {
+void QtHost::Close()
+{
     Present();
     form_.close();
 }

@@ -62,7 +62,8 @@ void SurfaceView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 frmMain::frmMain(World& world, PictureReader& pictures, QWidget* parent)
-    : QWidget(parent), world_(world), pictures_(pictures), clip_(*this), scale_(*this) {
+    : QWidget(parent), world_(world), pictures_(pictures), clip_(*this), scale_(*this)
+{
     InitAssets();
     setObjectName("frmMain");
     setWindowTitle(QStringLiteral("Quarrix"));
@@ -123,7 +124,8 @@ frmMain::frmMain(World& world, PictureReader& pictures, QWidget* parent)
 
 frmMain::~frmMain() { qApp->removeEventFilter(this); }
 
-void frmMain::Layout() {
+void frmMain::Layout()
+{
     const int f = scale_.Factor();
     area_->SetFactor(f);
     board_->SetFactor(f);
@@ -142,12 +144,14 @@ void frmMain::Layout() {
     update();
 }
 
-void frmMain::resizeEvent(QResizeEvent* event) {
+void frmMain::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     scale_.Resized();
 }
 
-void frmMain::paintEvent(QPaintEvent* event) {
+void frmMain::paintEvent(QPaintEvent* event)
+{
     // Full screen: black around the logical window, which keeps its own background.
     if (!scale_.FullScreen()) {
         return;
@@ -159,7 +163,8 @@ void frmMain::paintEvent(QPaintEvent* event) {
     }
 }
 
-void frmMain::contextMenuEvent(QContextMenuEvent* event) {
+void frmMain::contextMenuEvent(QContextMenuEvent* event)
+{
     if (closing_) {
         return;
     }

@@ -152,7 +152,10 @@ void WindowScale::ApplyWindowed()
     }
 }
 
-void WindowScale::Save() const { (void)SaveDisplaySettings(iniFile_, DisplaySettings{static_cast<int16_t>(chosen_), fullScreen_}); }
+void WindowScale::Save() const
+{
+    (void)SaveDisplaySettings(iniFile_, DisplaySettings{static_cast<int16_t>(chosen_), fullScreen_});
+}
 
 template <class Apply>
 void WindowScale::Change(Apply apply)
@@ -181,10 +184,7 @@ void WindowScale::SetFactor(int factor)
     });
 }
 
-void WindowScale::Step(int delta)
-{
-    SetFactor(std::clamp(windowed_ + delta, 1, Fit()));
-}
+void WindowScale::Step(int delta) { SetFactor(std::clamp(windowed_ + delta, 1, Fit())); }
 
 void WindowScale::SetFullScreen(bool on)
 {
@@ -227,20 +227,20 @@ bool WindowScale::HandleKey(const QKeyEvent& e)
     held_.insert(e.key());
     if (e.isAutoRepeat() && a != DisplayAction::Larger && a != DisplayAction::Smaller) return true;
     switch (a) {
-    case DisplayAction::Factor:
-        SetFactor(factor);
-        break;
-    case DisplayAction::Larger:
-        Step(1);
-        break;
-    case DisplayAction::Smaller:
-        Step(-1);
-        break;
-    case DisplayAction::FullScreen:
-        SetFullScreen(!fullScreen_);
-        break;
-    case DisplayAction::None:
-        break;
+        case DisplayAction::Factor:
+            SetFactor(factor);
+            break;
+        case DisplayAction::Larger:
+            Step(1);
+            break;
+        case DisplayAction::Smaller:
+            Step(-1);
+            break;
+        case DisplayAction::FullScreen:
+            SetFullScreen(!fullScreen_);
+            break;
+        case DisplayAction::None:
+            break;
     }
     return true;
 }
@@ -267,7 +267,10 @@ void WindowScale::Resized()
     if (fullScreen_ && AfterChange) AfterChange();
 }
 
-QRect ScaledRect(const Rect& r, int factor) { return QRect(r.X * factor, r.Y * factor, r.W * factor, r.H * factor); }
+QRect ScaledRect(const Rect& r, int factor)
+{
+    return QRect(r.X * factor, r.Y * factor, r.W * factor, r.H * factor);
+}
 
 std::vector<Rect> DrawScaledImage(QPainter& p, const QImage& image, const QRegion& region, int factor,
                                   const QColor& background)

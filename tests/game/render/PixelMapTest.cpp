@@ -11,8 +11,8 @@ namespace {
 struct MapCase {
     double scale;
     double origin;
-    Rect logical;       // the bar zone in window pixels, or another span
-    Rect device;        // exactly the device pixels mapping into it
+    Rect logical;  // the bar zone in window pixels, or another span
+    Rect device;   // exactly the device pixels mapping into it
 };
 
 // Scales: the factors 1..4, Qt's ratio 2 at 1x, fractional ratios alone and times a factor,
@@ -25,8 +25,8 @@ const MapCase kMapCases[] = {
     {1.5, 0.0, {40, 368, 442, 80}, {60, 552, 663, 120}},
     {1.25, 0.0, {40, 368, 442, 80}, {50, 460, 552, 100}},
     {3.75, 0.0, {1, 1, 1, 1}, {4, 4, 3, 3}},  // 3.75..7.5: centres 4.5, 5.5, 6.5
-    {2.5, 0.0, {1, 1, 2, 2}, {2, 2, 5, 5}},    // 2.5..7.5: centres 2.5..6.5
-    {1.5, 0.75, {0, 0, 3, 3}, {1, 1, 4, 4}},   // 0.75..5.25: centres 1.5..4.5
+    {2.5, 0.0, {1, 1, 2, 2}, {2, 2, 5, 5}},   // 2.5..7.5: centres 2.5..6.5
+    {1.5, 0.75, {0, 0, 3, 3}, {1, 1, 4, 4}},  // 0.75..5.25: centres 1.5..4.5
 };
 
 TEST(PixelMap, DeviceRectHoldsExactlyTheDevicePixelsOfTheLogicalRectangle)
@@ -92,16 +92,11 @@ TEST(FitFactor, LargestWholeFactorThatFitsWithTheFrame)
     struct Case {
         int w, h, frameW, frameH, expected;
     } cases[] = {
-        {1920, 1200, 0, 0, 2},   // 3x would be 1920 x 1359
-        {1920, 1359, 0, 0, 3},
-        {1920, 1358, 0, 0, 2},
-        {1280, 906, 0, 0, 2},
-        {1280, 906, 2, 0, 1},    // the frame counts
-        {1280, 930, 0, 24, 2},
-        {2560, 1812, 0, 0, 4},
-        {5000, 5000, 0, 0, 4},   // never past 4x
-        {800, 600, 0, 0, 1},
-        {320, 200, 0, 0, 1},     // smaller than 1x still gets 1x
+        {1920, 1200, 0, 0, 2},  // 3x would be 1920 x 1359
+        {1920, 1359, 0, 0, 3}, {1920, 1358, 0, 0, 2}, {1280, 906, 0, 0, 2},
+        {1280, 906, 2, 0, 1},                                                 // the frame counts
+        {1280, 930, 0, 24, 2}, {2560, 1812, 0, 0, 4}, {5000, 5000, 0, 0, 4},  // never past 4x
+        {800, 600, 0, 0, 1},   {320, 200, 0, 0, 1},                           // smaller than 1x still gets 1x
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FitFactor(c.w, c.h, c.frameW, c.frameH), c.expected) << c.w << "x" << c.h;

@@ -283,7 +283,8 @@ TEST_F(MainWindow, LosingActivationReachesTheGameAndLetsThePointerGo) {
 
 // ---- the host --------------------------------------------------------------------------
 
-TEST_F(MainWindow, RefreshPresentsOnceWhatChangedOfTheDrawnRectangles) {
+TEST_F(MainWindow, RefreshPresentsOnceWhatChangedOfTheDrawnRectangles)
+{
     Surface& area = world.Surf.AREA;
     area.TakeDrawn();
     for (int y = 20; y < 25; ++y) {

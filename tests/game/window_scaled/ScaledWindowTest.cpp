@@ -31,11 +31,13 @@ namespace {
 using namespace game_window;
 namespace fs = std::filesystem;
 
-const fs::path kScreenConfig = fs::temp_directory_path() / ("qx-screen-" + std::to_string(getpid()) + ".json");
+const fs::path kScreenConfig =
+    fs::temp_directory_path() / ("qx-screen-" + std::to_string(getpid()) + ".json");
 
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (FILE* f = std::fopen(kScreenConfig.c_str(), "w")) {
             std::fputs(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1920, "height": 1200,
                            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
@@ -48,7 +50,8 @@ public:
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         app_.reset();
         std::error_code ec;
         fs::remove(kScreenConfig, ec);
@@ -64,14 +67,18 @@ public:
     std::vector<std::string> Calls;
     void AREA_Click() override { Calls.push_back("AREA_Click"); }
     void AREA_MouseMove(int16_t, int16_t, float x, float y) override { Calls.push_back(Point("move", x, y)); }
-    void ScoreBord_MouseDown(int16_t, int16_t, float x, float y) override { Calls.push_back(Point("board", x, y)); }
+    void ScoreBord_MouseDown(int16_t, int16_t, float x, float y) override
+    {
+        Calls.push_back(Point("board", x, y));
+    }
     void Form_KeyDown(int16_t k, int16_t) override { Calls.push_back("down " + std::to_string(k)); }
     void Form_Keyup(int16_t k, int16_t) override { Calls.push_back("up " + std::to_string(k)); }
     void Form_QueryUnload() override { Calls.push_back("unload"); }
     void Form_Deactivate() override { Calls.push_back("deactivate"); }
 
 private:
-    static std::string Point(const char* what, float x, float y) {
+    static std::string Point(const char* what, float x, float y)
+    {
         return std::string(what) + " " + std::to_string(x).substr(0, std::to_string(x).find('.')) + "," +
                std::to_string(y).substr(0, std::to_string(y).find('.')) +
                (x == static_cast<int>(x) && y == static_cast<int>(y) ? "" : " (fraction)");
@@ -81,8 +88,10 @@ using Calls = std::vector<std::string>;
 
 class ScaledWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        world.Set.IniFile = (fs::temp_directory_path() / ("qx-scaled-" + std::to_string(getpid()) + ".ini")).string();
+    void SetUp() override
+    {
+        world.Set.IniFile =
+            (fs::temp_directory_path() / ("qx-scaled-" + std::to_string(getpid()) + ".ini")).string();
         fs::remove(world.Set.IniFile);
         form = std::make_unique<frmMain>(world, pictures);
         form->SetEvents(&events);
@@ -91,17 +100,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         events.Calls.clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         form->SetEvents(nullptr);
         host.reset();
         form.reset();
         fs::remove(world.Set.IniFile);
     }
-    void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+    void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods)
+    {
         QKeyEvent e(type, key, mods);
         QCoreApplication::sendEvent(form->windowHandle(), &e);
     }
-    void Press(int key, Qt::KeyboardModifiers mods) {
+    void Press(int key, Qt::KeyboardModifiers mods)
+    {
         Key(QEvent::KeyPress, key, mods);
         Key(QEvent::KeyRelease, key, mods);
     }
@@ -113,7 +125,8 @@ protected:
     std::unique_ptr<QtHost> host;
 };
 
-TEST_F(ScaledWindow, OpensAtTheLargestFactorThatFitsWithEveryPartDoubled) {
+TEST_F(ScaledWindow, OpensAtTheLargestFactorThatFitsWithEveryPartDoubled)
+{
     EXPECT_EQ(form->Scale().Factor(), 2);
     EXPECT_EQ(form->size(), QSize(1280, 906));
     EXPECT_EQ(form->AREA()->geometry(), QRect(16, 16, 960, 880));
@@ -122,9 +135,11 @@ TEST_F(ScaledWindow, OpensAtTheLargestFactorThatFitsWithEveryPartDoubled) {
     EXPECT_EQ(form->Logo()->pixmap().size(), QSize(276, 176));
 }
 
-TEST_F(ScaledWindow, PointerPositionsWarpsAndTheConfinementMapThroughScreenPixels) {
+TEST_F(ScaledWindow, PointerPositionsWarpsAndTheConfinementMapThroughScreenPixels)
+{
     // Both screen pixels of a field pixel give that pixel, whole.
-    for (QPoint p : {QPoint(0, 1), QPoint(1, 1), QPoint(64, 721), QPoint(959, 879)}) {  // (0, 0) is "the centre"
+    for (QPoint p :
+         {QPoint(0, 1), QPoint(1, 1), QPoint(64, 721), QPoint(959, 879)}) {  // (0, 0) is "the centre"
         QTest::mouseMove(form->AREA(), p);
     }
     QTest::mousePress(form->ScoreBord(), Qt::LeftButton, Qt::NoModifier, QPoint(81, 560));
@@ -141,7 +156,8 @@ TEST_F(ScaledWindow, PointerPositionsWarpsAndTheConfinementMapThroughScreenPixel
     host->ClipCursor(nullptr);
 }
 
-TEST_F(ScaledWindow, PresentingPaintsTwoByTwoPixelsStraightFromTheSurface) {
+TEST_F(ScaledWindow, PresentingPaintsTwoByTwoPixelsStraightFromTheSurface)
+{
     Surface& area = world.Surf.AREA;
     area.TakeDrawn();
     for (int i = 0; i < 480 * 440; ++i) area.Bits()[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
@@ -158,7 +174,8 @@ TEST_F(ScaledWindow, PresentingPaintsTwoByTwoPixelsStraightFromTheSurface) {
     EXPECT_EQ(shown, field.scaled(960, 880, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
-TEST_F(ScaledWindow, SizeKeysPauseFirstAreRememberedAndNeverReachTheGame) {
+TEST_F(ScaledWindow, SizeKeysPauseFirstAreRememberedAndNeverReachTheGame)
+{
     Press(Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(form->size(), QSize(640, 453));
     EXPECT_EQ(form->AREA()->geometry(), QRect(8, 8, 480, 440));
@@ -180,7 +197,8 @@ TEST_F(ScaledWindow, SizeKeysPauseFirstAreRememberedAndNeverReachTheGame) {
     EXPECT_EQ(events.Calls.back(), "down 98");
 }
 
-TEST_F(ScaledWindow, FullScreenCentresTheWindowOnBlackAndF11GoesBack) {
+TEST_F(ScaledWindow, FullScreenCentresTheWindowOnBlackAndF11GoesBack)
+{
     const Rect zone{32, 360, 442, 80};
     host->ClipCursor(&zone);
     Press(Qt::Key_F11, Qt::NoModifier);
@@ -206,7 +224,8 @@ TEST_F(ScaledWindow, FullScreenCentresTheWindowOnBlackAndF11GoesBack) {
     EXPECT_EQ(form->AREA()->geometry(), QRect(16, 16, 960, 880));
 }
 
-TEST_F(ScaledWindow, DialogsGrowWithTheWindow) {
+TEST_F(ScaledWindow, DialogsGrowWithTheWindow)
+{
     frmConfg config(world, pictures, form.get());
     const int font = config.font().pixelSize();
     ScaleDialog(config, form->Scale().Factor());
