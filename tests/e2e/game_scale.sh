@@ -9,13 +9,6 @@ set -u
 E2E_NAME=game_scale
 . "$(dirname "$0")/lib.sh"
 
-wait_for() {
-    limit=$(( $(date +%s) + $1 )); shift
-    until "$@"; do
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.05
-    done
-}
 geometry() { eval "$(xdotool getwindowgeometry --shell "$main")"; WX=$X; WY=$Y; WW=$WIDTH; WH=$HEIGHT; }
 size_is() { geometry; [ "$WW" = "$1" ] && [ "$WH" = "$2" ]; }
 caption_is() { [ "$(xdotool getwindowname "$main" 2>/dev/null)" = "$1" ]; }
@@ -53,13 +46,18 @@ blue_title() {  # the title's blue text is on screen at factor F, content at OX,
 cp "$build/Quarx" "$build/BASIC.DAT" "$tmp/" || fail "no game or BASIC.DAT in $build"
 cd "$tmp" || exit 1
 
+# start_at_2x NAME WHEN: starts the game, expects 1280 x 906 and the title, keeps a shot.
+start_at_2x() {
+    start_game
+    wait_for 30 size_is 1280 906 || fail "$2 the window is ${WW}x$WH, not 1280x906"
+    xdotool windowfocus --sync "$main"
+    wait_for 30 blue_title 2 0 0 || fail "$2 no title at 2x"
+    shot "$tmp/$1.png"
+    cp "$tmp/$1.png" "$out/scale_$1_title.png"
+}
+
 # No choice remembered: the largest factor that fits, 2x (3x would be 1920 x 1359).
-start_game
-wait_for 30 size_is 1280 906 || fail "the window opened at ${WW}x$WH, not 1280x906"
-xdotool windowfocus --sync "$main"
-wait_for 30 blue_title 2 0 0 || fail "no title at 2x"
-shot "$tmp/two.png"
-cp "$tmp/two.png" "$out/scale_2x_title.png"
+start_at_2x two "at the first start"
 
 # Ctrl+1: 1x, remembered; the same title, so the 2x picture is the 1x one doubled.
 xdotool key ctrl+1
@@ -131,12 +129,7 @@ pid=""
 # QT_SCALE_FACTOR=2 with the factor forced to 1: Qt doubles, the pointer still maps.
 printf '[Display]\r\nScale=1\r\nFullScreen=0\r\n' >>Quarx.ini
 export QT_SCALE_FACTOR=2
-start_game
-wait_for 30 size_is 1280 906 || fail "under QT_SCALE_FACTOR=2 the window is ${WW}x$WH"
-xdotool windowfocus --sync "$main"
-wait_for 30 blue_title 2 0 0 || fail "no title under QT_SCALE_FACTOR=2"
-shot "$tmp/qt2.png"
-cp "$tmp/qt2.png" "$out/scale_qt2_title.png"
+start_at_2x qt2 "under QT_SCALE_FACTOR=2"
 diff=$(compare -metric AE "$tmp/two.png[274x906+992+0]" "$tmp/qt2.png[274x906+992+0]" null: 2>&1)
 [ "$diff" = 0 ] || fail "under QT_SCALE_FACTOR=2 the board differs from the 2x one in $diff pixels"
 xdotool mousemove $((WX + 2 * 248)) $((WY + 2 * 400)) click 1

@@ -4,29 +4,8 @@
 # column c, row r; Ctrl+1 goes back to 1x and is remembered in the editor's own settings.
 # Usage: editor_scale.sh BUILD_DIR OUT_DIR   (under XVFB_SCREEN=1920x1440x24 with-xvfb.sh)
 set -euo pipefail
-build=$1
-out=$2
-mkdir -p "$out"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "editor_scale: $*" >&2; exit 1; }
-wait_for() {
-    local what=$1; shift
-    for _ in $(seq 1 300); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for $what"
-}
-window_named() { xdotool search --onlyvisible --name "$1" | head -n 1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-file_has() { grep -q -- "$2" "$1"; }
+E2E_NAME=editor_scale
+. "$(dirname "$0")/lib.sh"
 size_is() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
     [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]
