@@ -16,7 +16,8 @@ win=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid" --name '
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" = $((640 * F)) ] || { echo "window is ${WIDTH}x$HEIGHT, not at ${F}x" >&2; exit 1; }
 WX=$X; WY=$Y
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# CPU of all the process's threads in microseconds (the scheduler's nanoseconds, not ticks).
+ticks() { cat /proc/"$pid"/task/*/schedstat | awk '{ s += $1 } END { printf "%d", s / 1000 }'; }
 caption() { xdotool getwindowname "$win"; }
 # The field below the top wall, brought to 1x so that the shots cost the same at any factor.
 # The bar stands still between two shots: it moves only a frame after the pointer does.
@@ -44,6 +45,5 @@ while [ "$play_ms" -lt $((seconds * 1000)) ]; do
         xdotool click 1; serves=$((serves + 1)); fresh=1
     fi
 done
-hz=$(getconf CLK_TCK)
-echo "measure: ${F}x: $((cpu * 1000 / hz)) ms of CPU in $play_ms ms of play ($serves serves):" \
-     "$(awk -v c="$cpu" -v h="$hz" -v t="$play_ms" 'BEGIN { printf "%.2f", c / h * 1000 / t * 100 }')% of a core"
+echo "measure: ${F}x: $((cpu / 1000)) ms of CPU in $play_ms ms of play ($serves serves):" \
+     "$(awk -v c="$cpu" -v t="$play_ms" 'BEGIN { printf "%.2f", c / 1000 / t * 100 }')% of a core"

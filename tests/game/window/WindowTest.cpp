@@ -5,6 +5,7 @@
 #include "game/window/QtHost.h"
 #include "game/render/qt/QtPictureReader.h"
 #include "game/window/frmMain.h"
+#include "tests/game/window/QtTestEnvironment.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -27,20 +28,7 @@ namespace {
 
 using namespace game_window;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_window";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 // Every handler call as one line of text, so a test compares the whole sequence.
 class Recorder : public FormEvents {

@@ -9,6 +9,7 @@
 #include "game/render/qt/QtPictureReader.h"
 #include "game/window/QtHost.h"
 #include "game/window/frmMain.h"
+#include "tests/game/window/QtTestEnvironment.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
@@ -34,33 +35,21 @@ namespace fs = std::filesystem;
 const fs::path kScreenConfig =
     fs::temp_directory_path() / ("qx-screen-" + std::to_string(getpid()) + ".json");
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (FILE* f = std::fopen(kScreenConfig.c_str(), "w")) {
-            std::fputs(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1920, "height": 1200,
-                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
-                       f);
-            std::fclose(f);
-        }
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + kScreenConfig.c_str());
-        static int argc = 1;
-        static char name[] = "test_window_scaled";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
+// The screen: 1920 x 1200 at ratio 1, chosen before the application starts.
+void UseBigScreen() {
+    if (FILE* f = std::fopen(kScreenConfig.c_str(), "w")) {
+        std::fputs(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1920, "height": 1200,
+                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+                   f);
+        std::fclose(f);
     }
-    void TearDown() override
-    {
-        app_.reset();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + kScreenConfig.c_str());
+}
+[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment(
+    UseBigScreen, [] {
         std::error_code ec;
         fs::remove(kScreenConfig, ec);
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    }));
 
 class Recorder : public FormEvents {
 public:
