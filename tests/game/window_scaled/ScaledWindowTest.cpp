@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,21 @@ TEST_F(ScaledWindow, FullScreenCentresTheWindowOnBlackAndF11GoesBack)
     EXPECT_FALSE(form->Scale().FullScreen());
     EXPECT_EQ(form->size(), QSize(1280, 906));
     EXPECT_EQ(form->AREA()->geometry(), QRect(16, 16, 960, 880));
+}
+
+TEST_F(ScaledWindow, TheMenuOffersWhatFitsAndActsLikeTheKeys)
+{
+    QMenu menu;
+    form->Scale().FillMenu(menu);
+    const QList<QAction*> a = menu.actions();
+    ASSERT_EQ(a.size(), 6);  // 1x..4x, a separator, full screen
+    EXPECT_TRUE(a[0]->isEnabled() && a[1]->isEnabled());
+    EXPECT_FALSE(a[2]->isEnabled() || a[3]->isEnabled()) << "3x and 4x do not fit 1920 x 1200";
+    EXPECT_TRUE(a[1]->isChecked());
+    EXPECT_FALSE(a[5]->isChecked());
+    a[0]->trigger();
+    EXPECT_EQ(form->size(), QSize(640, 453));
+    EXPECT_EQ(events.Calls, Calls{"deactivate"});
 }
 
 TEST_F(ScaledWindow, DialogsGrowWithTheWindow)
