@@ -28,6 +28,8 @@ const QColor kGreen(0, 128, 0);
 const QColor kDarkGrey(64, 64, 64);
 const QColor kYellow(255, 255, 0);
 const QColor kLightText(255, 255, 255);
+constexpr int kWidth = 313;  // the dialog's own size, before any enlargement
+constexpr int kHeight = 243;
 
 // A label that acts on a click (press and release over it).
 class LinkLabel : public QLabel {
@@ -73,7 +75,7 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     setWindowTitle(QStringLiteral("CONFIG"));
     const QIcon icon(QString::fromLatin1(kIconImage));
     setWindowIcon(icon);
-    setFixedSize(313, 243);
+    setFixedSize(kWidth, kHeight);
     setFont(DialogFont());
 
     image1_ = new QLabel(this);
@@ -187,6 +189,8 @@ void frmConfg::paintEvent(QPaintEvent* event)
     QDialog::paintEvent(event);
     QPainter p(this);
     p.fillRect(rect(), kBackground);
+    // The window may show the dialog enlarged by a whole factor.
+    p.scale(static_cast<qreal>(width()) / kWidth, static_cast<qreal>(height()) / kHeight);
     p.setPen(QColor(128, 128, 128));
     p.drawLine(8, 127, 304, 127);
     p.setPen(Qt::white);

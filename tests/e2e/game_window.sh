@@ -8,14 +8,6 @@ set -u
 E2E_NAME=game_window
 . "$(dirname "$0")/lib.sh"
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-    limit=$(( $(date +%s) + $1 )); shift
-    until "$@"; do
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.05
-    done
-}
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 ticks_per_s=$(getconf CLK_TCK)
