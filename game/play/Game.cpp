@@ -23,6 +23,8 @@ constexpr std::array<double, 11> kBarYFactor{-1.8, -1.6, -1.4, -1.2, -1.1, -1.0,
 
 const SpriteDef kNoSprite{};
 
+constexpr int kShortestFrameDelay = 3;  // ms: the smallest positive delay of the formula
+
 // A draw of the generator in single precision. Rounding a value just below 1 to float can
 // give 1.0f; the draw must stay in [0, 1), or the item choice would run past every weight.
 float UniformFloat(double u)
@@ -105,10 +107,11 @@ int16_t Game::LastScreen() const
 
 int Game::FrameDelay() const
 {
-    // KEEP: 16-bit formula of the original; a negative result (a hand-edited Speed) must
-    // not reach the sleep, and a huge one is held to the 16-bit range.
+    // KEEP: 16-bit formula; a huge result (a hand-edited Speed) is held to the 16-bit range.
     int32_t ms = (static_cast<int32_t>(w_.Set.Speed) + 10 - w_.Vars.SpeedLevel) * 3;
-    if (ms < 0) return 0;
+    // No pause at all would run the game as fast as the machine allows: zero or less (Speed
+    // 0 at the top level, a negative Speed) takes the shortest delay the formula gives.
+    if (ms <= 0) return kShortestFrameDelay;
     if (ms > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
     return ms;
 }
@@ -615,7 +618,8 @@ void Game::PrepareStage()
     int16_t rc = LoadScreenBlocks(
         m, w_.Set.StageFile, [this](int16_t i) { qx::DrawBlock(w_.Model, w_.Surf.pic, i, w_.Surf.svPic[1]); },
         &error);
-    if (rc == kStageRejected) {
+    stageRejected_ = rc == kStageRejected;
+    if (stageRejected_) {
         // The stage plays as an empty one; the player hears about it once.
         m.BlockCount = 0;
         ShowMessageOnce(error.empty() ? w_.Set.StageFile + ": stage cannot be loaded" : error);
@@ -691,7 +695,8 @@ void Game::ShowStageClear()
         v.GameState = ScreenCleared;
     }
     host_.Refresh(w_.Surf.AREA);
-    if (m.CurScreen > w_.Set.ClearRecord) {
+    // An empty stage that stands in for a refused one was never played: no record for it.
+    if (!stageRejected_ && m.CurScreen > w_.Set.ClearRecord) {
         w_.Set.ClearRecord = m.CurScreen;
         SaveClearRecord(w_.Set, m.StageName);
     }

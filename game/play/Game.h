@@ -126,7 +126,7 @@ public:
     void ShowTitle();
     void ShowMiss();
     void ShowStageClear();
-    // (Speed + 10 - SpeedLevel) * 3, never negative.
+    // (Speed + 10 - SpeedLevel) * 3; 3 ms where that is 0 or less.
     int FrameDelay() const;
     // Index of the last stage that can be played: ScreenCount kept within 0..100.
     int16_t LastScreen() const;
@@ -145,6 +145,7 @@ private:
     PictureReader& pictures_;
     std::string startUpMessage_;  // a rejected stage file, shown by Form_Load
     std::set<std::string> messagesShown_;
+    bool stageRejected_ = false;  // the stage in play was refused by the loader
 };
 
 }  // namespace qx
