@@ -37,7 +37,8 @@ int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& r
         // There but unreadable (no permission, a folder, a device): unlike a missing or
         // empty file the player must hear why the stage set plays with another sheet.
         if (messageBox)
-            messageBox("ZezirOzu", std::to_string(kSheetUnreadable) + ":" + file + ": " + UnreadableReason(file));
+            messageBox("ZezirOzu",
+                       std::to_string(kSheetUnreadable) + ":" + file + ": " + UnreadableReason(file));
         return 99;
     }
     if (check != 0) return 10;

@@ -163,8 +163,8 @@ TEST(PlayFlow, FrameDelayOfZeroOrLessRunsAtTheShortestDelay)
         int ms;
     };
     PlayWorld p;
-    for (Row r : {Row{2, 0, 36}, Row{2, 10, 6}, Row{0, 9, 3}, Row{0, 10, 3}, Row{-10, 0, 3},
-                  Row{-11, 0, 3}, Row{-20, 5, 3}, Row{-32768, 0, 3}, Row{32767, 0, 32767}}) {
+    for (Row r : {Row{2, 0, 36}, Row{2, 10, 6}, Row{0, 9, 3}, Row{0, 10, 3}, Row{-10, 0, 3}, Row{-11, 0, 3},
+                  Row{-20, 5, 3}, Row{-32768, 0, 3}, Row{32767, 0, 32767}}) {
         p.W->Set.Speed = r.speed;
         p.V().SpeedLevel = r.level;
         EXPECT_EQ(p.G.FrameDelay(), r.ms) << r.speed << "," << r.level;
