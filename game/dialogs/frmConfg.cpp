@@ -135,6 +135,10 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     btn_[0]->setGeometry(8, 208, 73, 25);
     btn_[1] = new QPushButton(QStringLiteral("閉じる"), this);
     btn_[1]->setGeometry(232, 208, 73, 25);
+    nextGameNote_ = new QLabel(QStringLiteral("ステージは次のゲームから"), this);
+    Place(nextGameNote_, 84, 213, 145, 17, kYellow);
+    nextGameNote_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    nextGameNote_->setVisible(!StageFileAppliesAtOnce(w_));
 
     connect(cmb_, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (row >= 0) selectedFile_ = static_cast<int16_t>(row);  // CMB_Click

@@ -36,6 +36,8 @@ public:
     QComboBox* CMB() const { return cmb_; }
     QScrollBar* SSpeed() const { return sspeed_; }
     QPushButton* BTN(int i) const { return btn_.at(static_cast<size_t>(i)); }
+    // Shown while a game is on: a stage file chosen then applies from the next game.
+    QLabel* NextGameNote() const { return nextGameNote_; }
     int16_t SelectedFile() const { return selectedFile_; }
     // The files behind CMB's rows, in the same order.
     const std::vector<StageFileEntry>& LST() const { return files_; }
@@ -62,6 +64,7 @@ private:
     QComboBox* cmb_ = nullptr;
     QScrollBar* sspeed_ = nullptr;
     std::array<QPushButton*, 2> btn_{};
+    QLabel* nextGameNote_ = nullptr;
 };
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "common/StageLoader.h"
+#include "game/play/Config.h"
 
 #include <chrono>
 #include <cmath>
@@ -202,11 +203,19 @@ void Game::AREA_Click()
         case GameOver:
         case AllCleared:
             v.GameState = Title;
+            LoadPendingStageFile(
+                w_, [this](const std::string&, const std::string& text) { ShowMessageOnce(text); });
             BuildBackground();
             ResetGame();
             BitBlt(w_.Surf.AREA, 0, 0, w_.Surf.svPic[0].Width(), w_.Surf.svPic[0].Height(), w_.Surf.svPic[0],
                    0, 0, Rop::SRCCOPY);
             ShowTitle();
+            // The title is reached by the pointer as at start-up (CONFIG, leaving the window);
+            // the click that starts the next game takes it again.
+            host_.ClipCursor(nullptr);
+            v.MouseCaptured = 0;
+            host_.SetFieldPointer(false);
+            host_.SetCaption(kCaptionPlaying);
             break;
         case ScreenCleared:
             v.GameState = Playing;

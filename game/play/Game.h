@@ -56,6 +56,14 @@ struct GameVars : SpriteVars {
     int16_t SpeedLevel = 0;
 };
 
+// A stage file chosen in CONFIG while a game was on: it is loaded when the game next shows
+// the title, so the running game keeps the data it started with.
+struct PendingStageFile {
+    std::string Path;      // the new StageFile, already stored
+    std::string Previous;  // the StageFile whose data the model holds
+    Surface Sheet;         // its sheet picture, read when it was chosen
+};
+
 // Everything one run of the game owns; a test makes a fresh one.
 struct World {
     std::string AppFolder;  // folder of the program, without trailing "/"
@@ -67,6 +75,7 @@ struct World {
     DigitWidthTable DigitWidth{};
     // When set, InitMainWindow seeds Rng with it instead of the clock (tests, qxplay).
     std::optional<uint64_t> Seed;
+    std::optional<PendingStageFile> PendingStage;
 };
 
 // Play-field geometry shared by the ball, the bar and the pointer clip.

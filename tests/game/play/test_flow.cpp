@@ -338,7 +338,15 @@ TEST(PlayFlow, GameOverAndAllClearedReturnToTheTitle)
         for (int x : {20, 240})  // border and floor, the blocks of stage 1 gone
             for (int y : {20, 80, 300}) EXPECT_EQ(p.W->Surf.AREA.Pixel(x, y), p.W->Surf.svPic[0].Pixel(x, y));
         EXPECT_NE(p.W->Surf.AREA.Pixel(20, 20), p.W->Surf.AREA.Pixel(240, 300));
-        EXPECT_TRUE(p.Host.Clip().has_value());  // still captured after a game
+        // The pointer is free at the title, as at start-up; the next click takes it again.
+        EXPECT_FALSE(p.Host.Clip().has_value());
+        EXPECT_EQ(p.V().MouseCaptured, 0);
+        EXPECT_FALSE(p.Host.FieldPointerBlank);
+        EXPECT_EQ(p.Host.Captions.back(), "Quarrix");
+        p.Host.MaxFrames = p.Host.Frame() + 1;
+        p.G.AREA_Click();
+        EXPECT_EQ(p.V().GameState, Playing);
+        EXPECT_EQ(p.Host.Clip(), std::optional<Rect>(kPointerClip));
     }
 }
 
