@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 
 class QLabel;
 
@@ -108,6 +109,9 @@ private:
     PointerClip clip_;
     bool closing_ = false;
     bool areaArmed_ = false;  // the left button went down on AREA as a single click
+    // Keys whose press reached this window and whose release has not come yet: a release
+    // that ends a press made in a dialog or message box is that window's, not the game's.
+    std::set<int> keysDown_;
 };
 
 }  // namespace qx::game_window
