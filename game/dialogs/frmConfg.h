@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -62,6 +63,7 @@ private:
     std::array<QLabel*, 2> info_{};
     std::array<QLabel*, 2> lbl_{};
     QComboBox* cmb_ = nullptr;
+    QAbstractItemView* cmbList_ = nullptr;  // CMB's drop-down list
     QScrollBar* sspeed_ = nullptr;
     std::array<QPushButton*, 2> btn_{};
     QLabel* nextGameNote_ = nullptr;
