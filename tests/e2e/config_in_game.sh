@@ -19,15 +19,6 @@ black_in_field() {
     convert "$tmp/field.png" txt:- | grep -c ' #000000 '
 }
 more_black() { [ "$(black_in_field)" -gt $((base + 500)) ]; }
-# play: starts a game (the first click may come before the title) until the pointer is taken.
-play() {
-    xdotool windowfocus --sync "$main"
-    for _ in $(seq 1 60); do
-        click_field 240 400
-        wait_for 2 pointer_in_zone && return 0
-    done
-    fail "no game started"
-}
 
 start_game
 eval "$(xdotool getwindowgeometry --shell "$main")"; WX=$X; WY=$Y

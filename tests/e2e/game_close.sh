@@ -13,16 +13,6 @@ settings_kept() {
     grep -q "^File=$tmp/BASIC.DAT" "$tmp/Quarx.ini" && grep -q '^Speed=32767' "$tmp/Quarx.ini"
 }
 closed() { ! xwininfo -id "$main" 2>/dev/null | grep -q IsViewable; }
-# play: starts a game (the first click may come before the title) and waits until the
-# pointer is taken, that is the frame loop runs.
-play() {
-    xdotool windowfocus --sync "$main"
-    for _ in $(seq 1 60); do
-        click_field 240 400
-        wait_for 2 pointer_in_zone && return 0
-    done
-    fail "no game started"
-}
 
 # The window manager's close box.
 ini

@@ -67,6 +67,17 @@ screen_is() {
     esac
 }
 
+# play: starts a game (the first click may come before the title) and waits until the
+# pointer is taken, that is the frame loop runs.
+play() {
+    xdotool windowfocus --sync "$main"
+    for _ in $(seq 1 60); do
+        click_field 240 400
+        wait_for 2 pointer_in_zone && return 0
+    done
+    fail "no game started"
+}
+
 # start_game: runs the game copied into $tmp; sets pid and main (its window).
 start_game() {
     "$tmp/Quarx" & pid=$!
