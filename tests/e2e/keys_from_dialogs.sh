@@ -2,14 +2,14 @@
 # Keys that belong to a dialog stay there: Enter that dismisses the start-up message box,
 # closes CONFIG at the title or while paused, or picks a stage in the stage list does not
 # reach the game as a click when it is released. The message box is the one for a sheet
-# picture that cannot be read (a folder), which names the file and the reason. Run under
-# scripts/with-xvfb.sh; $1 is the build folder. Leaves build/e2e/keys_sheet_box.png.
+# picture that cannot be decoded. Run under scripts/with-xvfb.sh; $1 is the build folder.
+# Leaves build/e2e/keys_message_box.png.
 set -u
 E2E_NAME=keys_from_dialogs
 . "$(dirname "$0")/lib.sh"
 
 cp "$build/Quarx" "$tmp/" || fail "no game at $build/Quarx"
-mkdir "$tmp/sheet.bmp"
+echo "not a picture" > "$tmp/sheet.bmp"
 sed "s|^ImageFile=.*|ImageFile=$tmp/sheet.bmp|" "$build/BASIC.DAT" > "$tmp/BASIC.DAT" || fail "no BASIC.DAT"
 # A record, so that starting a game offers the stage list.
 printf '[Setting]\r\nFile=%s/BASIC.DAT\r\nSpeed=2\r\n[CLEAR]\r\nQuarx Basic=1\r\n' "$tmp" > "$tmp/Quarx.ini"
@@ -35,10 +35,10 @@ config_closes_with_enter() {
 start_game
 
 # The start-up message box, dismissed with Enter: the title stays, the pointer free.
-wait_for 30 has_window ZezirOzu || fail "no message box for the unreadable sheet picture"
+wait_for 30 has_window ZezirOzu || fail "no message box for the broken sheet picture"
 box=$(window_named ZezirOzu)
 sleep 0.5  # let the first paint land before the shot
-import -window "$box" "$out/keys_sheet_box.png" || fail "no screenshot"
+import -window "$box" "$out/keys_message_box.png" || fail "no screenshot"
 enter_on "$box"
 wait_for 30 no_window ZezirOzu || fail "Enter did not dismiss the message box"
 config_closes_with_enter "after the message box"
