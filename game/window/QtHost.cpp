@@ -4,7 +4,7 @@
 #include "game/dialogs/frmStage.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QThread>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QBitmap>
 #include <QtGui/QRegion>
@@ -47,9 +47,19 @@ void QtHost::WaitEvents() {
 void QtHost::Sleep(int ms) {
     // The frame is seen while the game sleeps.
     Present();
-    // Only an event dispatch can close the window, and none runs while sleeping.
-    if (ms > 0 && !Closing()) {
-        QThread::msleep(static_cast<unsigned long>(ms));
+    if (ms <= 0 || Closing()) {
+        return;
+    }
+    // Wait on the event queue, not blind: a close request or Esc during a long frame delay
+    // ends the wait at once. Events that arrive meanwhile are handled as the frame's
+    // dispatch would handle them; the timer only wakes the wait at the time limit.
+    const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(ms);
+    while (!Closing() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -234,6 +234,15 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         if (vk == 0 || !events_ || closing_) {
             return false;
         }
+        // The physical key where the system names it: NumLock may change what the keypad
+        // key means between its press and its release.
+        const int physical = k->nativeScanCode() != 0 ? static_cast<int>(k->nativeScanCode()) : -vk;
+        if (!press && keysDown_.erase(physical) == 0) {
+            return false;
+        }
+        if (press) {
+            keysDown_.insert(physical);
+        }
         const int16_t shift = ShiftStateFromQt(k->modifiers());
         if (press) {
             events_->Form_KeyDown(vk, shift);

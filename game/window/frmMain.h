@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 
 class QLabel;
 
@@ -132,6 +133,9 @@ private:
     bool scaleLoaded_ = false;
     bool closing_ = false;
     bool areaArmed_ = false;  // the left button went down on AREA as a single click
+    // Keys whose press reached this window and whose release has not come yet: a release
+    // that ends a press made in a dialog or message box is that window's, not the game's.
+    std::set<int> keysDown_;
 };
 
 }  // namespace qx::game_window

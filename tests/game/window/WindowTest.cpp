@@ -207,6 +207,17 @@ TEST_F(MainWindow, KeysOfAnotherWindowAreNotTheGamesKeys) {
     SendKey(QEvent::KeyPress, Qt::Key_Escape, kNone, 0xff1b, false, dialog.windowHandle());
     SendKey(QEvent::KeyRelease, Qt::Key_Space, kNone, 0x20, false, dialog.windowHandle());
     EXPECT_EQ(events.Calls, Calls{});
+    // Enter pressed in a dialog or message box closes it; its release then comes to the
+    // game's window, and must not click there.
+    SendKey(QEvent::KeyPress, Qt::Key_Return, kNone, 0xff0d, false, dialog.windowHandle());
+    dialog.hide();
+    SendKey(QEvent::KeyRelease, Qt::Key_Return, kNone, 0xff0d);
+    SendKey(QEvent::KeyRelease, Qt::Key_Left, kNone, 0xff51);
+    EXPECT_EQ(events.Calls, Calls{});
+    // Its next press and release are the game's again.
+    SendKey(QEvent::KeyPress, Qt::Key_Return, kNone, 0xff0d);
+    SendKey(QEvent::KeyRelease, Qt::Key_Return, kNone, 0xff0d);
+    EXPECT_EQ(events.Calls, (Calls{"Form_KeyDown 13 0", "Form_Keyup 13 0"}));
 }
 
 TEST_F(MainWindow, AreaClickIsTheLeftButtonReleasedOverTheField) {
