@@ -74,6 +74,7 @@ struct Section {
     uint32_t NameOff, NameLen;
     uint32_t FirstKey, KeyCount;
     uint32_t AnchorPos;  // raw end of the section's last line; kNone: the nameless section is empty
+    uint32_t HeaderEnd;  // raw end of the header line's text, before trailing blanks; kNone: nameless
     mutable std::vector<uint32_t> Index;  // built on first lookup; guarded by the cache lock
 };
 
@@ -163,7 +164,7 @@ std::unique_ptr<ProfileDoc> Parse(std::string raw)
     auto isBreak = [](uint32_t u) { return u == '\r' || u == '\n'; };
     auto isBlank = [](uint32_t u) { return u < 0x80 && IsProfileBlank(static_cast<char>(u)); };
 
-    d.Sections.push_back(Section{0, 0, 0, 0, kNone, {}});
+    d.Sections.push_back(Section{0, 0, 0, 0, kNone, kNone, {}});
     bool sawCrLf = false, sawLf = false, sawCr = false;
     std::string line;
     std::size_t pos = bom;
@@ -199,6 +200,7 @@ std::unique_ptr<ProfileDoc> Parse(std::string raw)
                                          static_cast<uint32_t>(d.Keys.size()),
                                          0,
                                          static_cast<uint32_t>(lineEnd),
+                                         static_cast<uint32_t>(te),
                                          {}});
             continue;
         }
@@ -441,7 +443,7 @@ struct NewSection {
     AddedKeys Keys;
 };
 
-// Returns false when the value has to change: updates value in place.
+// Returns true when the value has to change: updates value in place.
 bool SetAdded(AddedKeys& keys, std::string_view name, std::string_view value)
 {
     const std::string folded = FoldedCopy(name);
@@ -458,6 +460,28 @@ bool SetAdded(AddedKeys& keys, std::string_view name, std::string_view value)
 }
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// "・" in code page 932. Its first byte can never follow ASCII in UTF-8, so a file holding
+// it after a header's text stays code page 932; readers ignore whatever follows a header's
+// last "]".
+constexpr std::string_view kCp932Mark = "\x81\x45";
+
+// True when bytes read in the encoding doc was read in, or in one that reads every byte the
+// same (code page 932 that has become plain ASCII).
+bool ReadsAsBefore(const ProfileDoc& doc, std::string_view bytes)
+{
+    std::size_t bom = 0;
+    if (DetectEncoding(bytes, bom) == doc.Enc) return true;
+    return doc.Enc == TextEncoding::Cp932 && std::all_of(bytes.begin(), bytes.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x80;
+           });
+}
+
+// The first header of the file, where a mark can go (kNone: the file has none).
+uint32_t FirstHeaderEnd(const ProfileDoc& doc)
+{
+    return doc.Sections.size() > 1 ? doc.Sections[1].HeaderEnd : kNone;
+}
 
 class Batch {
 public:
@@ -484,6 +508,15 @@ public:
                       EncodingName(D.Enc);
                 return false;
             }
+        }
+        // A key line must stay a key line with this key: "[k" with "]" in it would turn into a
+        // section header, and an "=" in a new key would end the key there.
+        if (key.find('=') != std::string_view::npos ||
+            (!key.empty() && key.front() == '[' &&
+             (key.find(']') != std::string_view::npos || value.find(']') != std::string_view::npos))) {
+            why = "the key " + Quoted(key) + " for [" + std::string(section) + "] with the value " +
+                  Quoted(value) + " would not read back as that key";
+            return false;
         }
         const uint32_t s = FindSection(D, section);
         if (s != kNone) {
@@ -512,6 +545,8 @@ public:
     }
 
     bool Changed = false;
+    // Where Render puts kCp932Mark (kNone: nowhere).
+    uint32_t MarkAt = kNone;
 
     // The new file bytes.
     std::string Render() const
@@ -523,6 +558,7 @@ public:
         };
         std::vector<Edit> edits;
         std::string startBytes;
+        if (MarkAt != kNone) edits.push_back(Edit{MarkAt, MarkAt, -1, std::string(kCp932Mark)});
         for (const auto& [k, value] : Replaced) {
             const Key& key = D.Keys[k];
             Edit e{key.RawStart, key.RawEnd, 1, {}};
@@ -749,7 +785,18 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
     }
     if (!batch.Changed) return true;
 
-    const std::string bytes = batch.Render();
+    // A write never changes the encoding the file is read in: that would change how the keys
+    // it does not touch read. Code page 932 that would pass as UTF-8 gets a mark after its
+    // first header; anything else that would change is refused.
+    std::string bytes = batch.Render();
+    if (!ReadsAsBefore(*doc, bytes) && doc->Enc == TextEncoding::Cp932 && FirstHeaderEnd(*doc) != kNone) {
+        batch.MarkAt = FirstHeaderEnd(*doc);
+        bytes = batch.Render();
+    }
+    if (!ReadsAsBefore(*doc, bytes)) {
+        return fail(std::string("after this change the file would no longer read as ") +
+                    EncodingName(doc->Enc) + ", which would change how its other keys read");
+    }
     const int64_t seenAt = RealtimeNs();
     FileStamp stamp;
     std::string why;
