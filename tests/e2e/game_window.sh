@@ -8,9 +8,9 @@ set -u
 E2E_NAME=game_window
 . "$(dirname "$0")/lib.sh"
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
+# wait_for SECONDS COMMAND...: polls until the command succeeds (SECONDS scaled, see lib.sh).
 wait_for() {
-    limit=$(( $(date +%s) + $1 )); shift
+    limit=$(( $(date +%s) + $(scaled "$1") )); shift
     until "$@"; do
         [ "$(date +%s)" -ge "$limit" ] && return 1
         sleep 0.05

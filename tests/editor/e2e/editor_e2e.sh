@@ -16,10 +16,11 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "editor_e2e: $*" >&2; exit 1; }
-# wait_for DESCRIPTION COMMAND...: polls the command for up to 20 s.
+# wait_for DESCRIPTION COMMAND...: polls the command for up to 20 s, times QX_TIMEOUT_SCALE
+# (a whole number, default 1) for slower builds such as the sanitizer suite.
 wait_for() {
     local what=$1; shift
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 $((200 * ${QX_TIMEOUT_SCALE:-1}))); do
         if "$@" >/dev/null 2>&1; then return 0; fi
         sleep 0.1
     done
