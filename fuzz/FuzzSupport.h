@@ -13,18 +13,24 @@
 
 namespace qx::fuzz {
 
+// In memory when the machine has /dev/shm: profile writes flush every file to disk.
 inline const std::string& ScratchFolder()
 {
-    static const std::string folder = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qxfuzz-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    static const std::string* const folder = [] {
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? "/dev/shm"
+                                               : std::filesystem::temp_directory_path();
+        // Never freed: the exit handler below still needs it after static objects are gone.
+        auto* path = new std::string((base / "qxfuzz-XXXXXX").string());
+        if (mkdtemp(path->data()) == nullptr) std::abort();
         std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(ScratchFolder(), ec);
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchFolder(), ignored);
         });
-        return tmpl;
+        return path;
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes bytes to name inside the scratch folder and returns its path.

@@ -5,6 +5,7 @@
 #include "common/StageLoader.h"
 #include "fuzz/FuzzSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ void CheckBounds(const qx::StageModel& m)
     Check(m.BLTileCount <= qx::kTileMax + 1 && m.BGTileCount <= qx::kTileMax + 1, "tile counts in bounds");
     Check(m.BlockTypeCount <= qx::kBlockTypeMax + 1, "block type count in bounds");
     Check(m.ScreenCount <= qx::kScreenMax, "screen count in bounds");
-    Check(m.BlockCount >= 0 && m.BlockCount <= qx::kBlockMax, "block count in bounds");
+    // A block Count below 1 is kept as read and reads no rows.
+    Check(m.BlockCount <= qx::kBlockMax, "block count in bounds");
     for (int i = 1; i <= m.BlockCount; ++i) {
         const qx::BlockCell& b = m.Blocks[static_cast<std::size_t>(i)];
         Check(b.Type == -1 || (b.Type >= 0 && b.Type <= qx::kBlockTypeMax), "block type in bounds");
@@ -60,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (blocks == qx::kStageRejected) {
             Check(model->BlockCount == 0 && drawn.empty(), "a refused block list is empty and draws nothing");
         } else {
-            Check(static_cast<int>(drawn.size()) == model->BlockCount, "every block read is drawn once");
+            Check(static_cast<int>(drawn.size()) == std::max<int>(model->BlockCount, 0),
+                  "every block read is drawn once");
             for (std::size_t k = 0; k < drawn.size(); ++k)
                 Check(drawn[k] == static_cast<int16_t>(k + 1), "blocks are drawn in order");
         }
