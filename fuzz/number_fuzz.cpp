@@ -12,6 +12,22 @@ namespace {
 
 using qx::fuzz::Check;
 
+// The Try form into Int agrees with the rounding r of v, refuses only what does not fit,
+// and leaves its output alone when it refuses; the clamping form agrees where both apply.
+template <typename Int>
+void CheckInto(double v, double r, bool (*tryInto)(double, Int&), Int (*clamped)(double), double lo,
+               double hi)
+{
+    Int out = 7;
+    if (tryInto(v, out)) {
+        Check(r == out, "the Try conversion is the rounded value");
+        Check(clamped(v) == out, "the clamping conversion agrees in range");
+    } else {
+        Check(out == 7, "a refused conversion leaves out untouched");
+        Check(!std::isfinite(r) || r < lo || r > hi, "a conversion refuses only what does not fit");
+    }
+}
+
 void CheckRounding(double v)
 {
     const double r = qx::RoundHalfEven(v);
@@ -22,23 +38,8 @@ void CheckRounding(double v)
         Check(std::fabs(r - v) <= 0.5, "rounding moves at most one half");
         if (std::fabs(r - v) == 0.5) Check(std::fmod(r, 2.0) == 0, "halves go to the even neighbour");
     }
-    int16_t i16 = 7;
-    if (qx::TryCInt16(v, i16)) {
-        Check(r == i16, "TryCInt16 is the rounded value");
-        Check(qx::CInt16(v) == i16, "CInt16 agrees with TryCInt16 in range");
-    } else {
-        Check(i16 == 7, "a refused TryCInt16 leaves out untouched");
-        Check(!std::isfinite(r) || r < -32768.0 || r > 32767.0, "TryCInt16 refuses only what does not fit");
-    }
-    int32_t i32 = 7;
-    if (qx::TryCInt32(v, i32)) {
-        Check(r == i32, "TryCInt32 is the rounded value");
-        Check(qx::CInt32(v) == i32, "CInt32 agrees with TryCInt32 in range");
-    } else {
-        Check(i32 == 7, "a refused TryCInt32 leaves out untouched");
-        Check(!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0,
-              "TryCInt32 refuses only what does not fit");
-    }
+    CheckInto<int16_t>(v, r, qx::TryCInt16, qx::CInt16, -32768.0, 32767.0);
+    CheckInto<int32_t>(v, r, qx::TryCInt32, qx::CInt32, -2147483648.0, 2147483647.0);
 }
 
 }  // namespace
