@@ -31,15 +31,17 @@ assets: build
 	@$(BUILD)/assets/qxartwork assets/images
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
-# of its own. End-to-end polls get QX_TIMEOUT_SCALE times their usual limits.
+# of its own, at -O1 with line tables only and without the benchmarks, which halves its build
+# time. End-to-end polls get QX_TIMEOUT_SCALE times their usual limits.
 SANITIZE_BUILD ?= build-sanitize
+INSTRUMENTED_OPTIONS = -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 SANITIZE_ENV = ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	QX_TIMEOUT_SCALE=4
 
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DQX_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -DQX_SANITIZE=ON $(INSTRUMENTED_OPTIONS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '^(format|cppcheck)$$'
 
@@ -52,7 +54,7 @@ FUZZ_TARGETS = profile number stage encoding picture
 FUZZ_ENV = $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen
 
 fuzz-build: deps
-	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON >/dev/null
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON $(INSTRUMENTED_OPTIONS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 
 fuzz: fuzz-build
