@@ -597,6 +597,30 @@ bool SetAdded(AddedKeys& keys, std::string_view name, std::string_view spelling,
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+// "・" in code page 932. Its first byte can never follow ASCII in UTF-8, so a file holding
+// it after a header's text stays code page 932; readers ignore whatever follows a header's
+// last "]".
+constexpr std::string_view kCp932Mark = "\x81\x45";
+
+// True when bytes read in the encoding doc was read in, or in one that reads every byte the
+// same (code page 932 that has become plain ASCII).
+bool ReadsAsBefore(const ProfileDoc& doc, std::string_view bytes)
+{
+    std::size_t bom = 0;
+    if (DetectEncoding(bytes, bom) == doc.Enc) return true;
+    return doc.Enc == TextEncoding::Cp932 && std::all_of(bytes.begin(), bytes.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x80;
+           });
+}
+
+// The first header of the file, where a mark can go (kNone: the file has none).
+uint32_t FirstHeaderEnd(const ProfileDoc& doc)
+{
+    if (doc.Sections.size() < 2) return kNone;
+    const std::size_t at = doc.Sections[1].HeaderAt;
+    return static_cast<uint32_t>(doc.TrimmedEnd(at, doc.LineEnd(at)));
+}
+
 class Batch {
 public:
     explicit Batch(const ProfileDoc& d) : D(d), AddedTo(d.Sections.size()) {}
@@ -627,6 +651,15 @@ public:
             return true;
         };
         if (!storable("section", section) || !storable("key", key) || !storable("value", value)) return false;
+        // A key line must stay a key line with this key: "[k" with "]" in it would turn into a
+        // section header, and an "=" in a new key would end the key there.
+        if (key.find('=') != std::string_view::npos ||
+            (!key.empty() && key.front() == '[' &&
+             (key.find(']') != std::string_view::npos || value.find(']') != std::string_view::npos))) {
+            why = "the key " + Quoted(key) + " for [" + std::string(section) + "] with the value " +
+                  Quoted(value) + " would not read back as that key";
+            return false;
+        }
         const uint32_t s = FindSection(D, section);
         if (s != kNone) {
             const uint32_t k = FindKey(D, s, key);
@@ -658,6 +691,8 @@ public:
     }
 
     bool Changed = false;
+    // Where Render puts kCp932Mark (kNone: nowhere).
+    uint32_t MarkAt = kNone;
 
     // The new file bytes.
     std::string Render() const
@@ -670,6 +705,7 @@ public:
         const std::size_t unit = D.Unit();
         std::vector<Edit> edits;
         std::string startBytes;
+        if (MarkAt != kNone) edits.push_back(Edit{MarkAt, MarkAt, -1, std::string(kCp932Mark)});
         for (const auto& [k, value] : Replaced) {
             // The whole line is replaced; the key keeps its bytes as they stand in the file.
             const std::size_t ts = D.Keys[k], lineEnd = D.LineEnd(ts), te = D.TrimmedEnd(ts, lineEnd);
@@ -1055,7 +1091,18 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
     }
     if (!batch.Changed) return true;
 
-    const std::string bytes = batch.Render();
+    // A write never changes the encoding the file is read in: that would change how the keys
+    // it does not touch read. Code page 932 that would pass as UTF-8 gets a mark after its
+    // first header; anything else that would change is refused.
+    std::string bytes = batch.Render();
+    if (!ReadsAsBefore(*doc, bytes) && doc->Enc == TextEncoding::Cp932 && FirstHeaderEnd(*doc) != kNone) {
+        batch.MarkAt = FirstHeaderEnd(*doc);
+        bytes = batch.Render();
+    }
+    if (!ReadsAsBefore(*doc, bytes)) {
+        return fail(std::string("after this change the file would no longer read as ") +
+                    EncodingName(doc->Enc) + ", which would change how its other keys read");
+    }
     if (bytes.size() > kMaxProfileBytes)
         return fail("it would grow to " + std::to_string(bytes.size()) + " bytes, more than the " +
                     std::to_string(kMaxProfileBytes >> 20) + " MiB a profile file may hold");

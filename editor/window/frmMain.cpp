@@ -224,7 +224,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_), sc
         previous = b;
     }
     setTabOrder(previous, mapName_);
-    StatusChanged();
+    frmMain::StatusChanged();  // this class's own: the window is being built
 
     baseFont_ = font();
     scale_.AfterChange = [this] { Layout(); };

@@ -73,6 +73,7 @@ public:
     MapEditor& editor() { return editor_; }
     SurfaceView* AREA() { return area_; }
     SurfaceView* ScoreBord() { return scoreBord_; }
+    // cppcheck-suppress CastIntegerToAddressAtReturn ; btn_ holds pointers (Qt's type unseen by cppcheck)
     QPushButton* BTN(int i) { return btn_[static_cast<size_t>(i)]; }
     QComboBox* MapName() { return mapName_; }
     QLabel* Status() { return status_; }

@@ -332,6 +332,7 @@ void Game::RunGameLoop()
         Tick();
         host_.Sleep(FrameDelay());
         if (v.BrokenCount == v.BlocksToBreak) ShowStageClear();
+        // KEEP: a miss in the frame of the clear wins; the clear record is already updated.
         if (v.LastBall < 0) ShowMiss();
         if (host_.Closing()) break;
         host_.DoEvents();
@@ -400,7 +401,7 @@ void Game::StepBall(int16_t i)
         vel.DY = vel.DY * 3;
     }
 
-    // At most one block per ball and frame: the first in index order.
+    // KEEP: at most one block per ball and frame, the first in index order.
     int16_t count = m.BlockCount;
     if (count > kBlockMax) count = kBlockMax;
     int16_t hit = 0;
@@ -623,7 +624,7 @@ void Game::ResetGame()
 {
     GameVars& v = w_.Vars;
     v.Score = 0;
-    v.HiScore = 0;
+    v.HiScore = 0;  // KEEP: reset with each game and never raised; the board shows 0.
     v.Lives = 3;
     v.BrokenCount = 0;
     v.BlocksToBreak = 0;

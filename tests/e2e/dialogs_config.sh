@@ -16,7 +16,7 @@ start_game
 
 # CONFIG label of the score board (board at 496,104; hot spot 30..130 x 272..296).
 dlg=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$(scaled 100)"); do
     xdotool mousemove --window "$main" 576 388 click 1
     dlg=$(xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' 2>/dev/null | head -n 1)
     [ -n "$dlg" ] && break
@@ -43,7 +43,7 @@ xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null || 
 xdotool mousemove --window "$dlg" 298 184 click 1
 xdotool mousemove --window "$dlg" 44 220 click 1
 ok=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$(scaled 100)"); do
     if grep -q '^Speed=3' "$tmp/Quarx.ini"; then ok=1; break; fi
     sleep 0.1
 done
@@ -53,7 +53,7 @@ xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null || 
 
 # "閉じる" closes it.
 xdotool mousemove --window "$dlg" 268 220 click 1
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$(scaled 100)"); do
     xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null 2>&1 || { echo "dialogs_config: ok"; exit 0; }
     sleep 0.1
 done

@@ -8,18 +8,12 @@ tmp=$(mktemp -d); pid=""
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
 trap cleanup EXIT
 fail() { echo "$E2E_NAME: $*" >&2; exit 1; }
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
+# scaled N: N times QX_TIMEOUT_SCALE (a whole number, default 1), for the polls' limits, so
+# that a slower build (the sanitizer suite sets it) gets room without slowing the rest.
+scaled() { echo $(( $1 * ${QX_TIMEOUT_SCALE:-1} )); }
+# wait_for SECONDS COMMAND...: polls until the command succeeds (SECONDS scaled).
 wait_for() {
-    limit=$(( $(date +%s) + $1 )); shift
-    until "$@"; do
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.05
-    done
-}
-
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-    limit=$(( $(date +%s) + $1 )); shift
+    limit=$(( $(date +%s) + $(scaled "$1") )); shift
     until "$@"; do
         [ "$(date +%s)" -ge "$limit" ] && return 1
         sleep 0.05
@@ -90,6 +84,6 @@ play() {
 # start_game: runs the game copied into $tmp; sets pid and main (its window).
 start_game() {
     "$tmp/Quarx" & pid=$!
-    main=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
+    main=$(timeout "$(scaled 30)" xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
     [ -n "$main" ] || fail "the game window did not come up"
 }
