@@ -4,23 +4,25 @@
 # XVFB_SCREEN sets the screen (default 1200x1000x24: the programs open at 1x, since 2x
 # needs 1280 x 906).
 set -u
-n=$(( ($$ % 400) + 100 ))
-tries=0
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do
-    n=$((n + 1)); tries=$((tries + 1))
-    [ "$tries" -gt 500 ] && { echo "with-xvfb: no free display" >&2; exit 1; }
-done
-Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1200x1000x24}" -nolisten tcp -noreset -dpi 96 >/dev/null 2>&1 &
+# The server picks the number itself (-displayfd): it takes the number's lock atomically and
+# writes the number only once it listens. Choosing a number here and starting the server
+# after it raced other tests started at the same moment: the loser's script could reach the
+# winner's server and drive another test's windows.
+numfile=$(mktemp) || exit 1
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1200x1000x24}" -nolisten tcp -noreset -dpi 96 \
+    3>"$numfile" >/dev/null 2>&1 &
 xpid=$!
-trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT INT TERM
+trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null; rm -f "$numfile"' EXIT
+trap 'exit 1' INT TERM
+# The number arrives as one line; allow a slow, busy machine a minute.
 i=0
-until DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; do
+until [ "$(wc -l <"$numfile")" -ge 1 ]; do
     i=$((i + 1))
-    if [ "$i" -gt 300 ] || ! kill -0 $xpid 2>/dev/null; then
-        # Another server may have taken the number between the check and the start.
-        echo "with-xvfb: Xvfb :$n did not come up" >&2; exit 1
+    if [ "$i" -gt 600 ] || ! kill -0 $xpid 2>/dev/null; then
+        echo "with-xvfb: Xvfb did not come up" >&2; exit 1
     fi
     sleep 0.1
 done
+n=$(cat "$numfile")
 DISPLAY=":$n" QT_ENABLE_HIGHDPI_SCALING=0 "$@"
 exit $?
