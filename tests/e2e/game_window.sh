@@ -63,10 +63,30 @@ echo "measure: CPU while paused: $paused_ms ms in 5 s"
 diff=$(compare -metric AE "$tmp/pause1.png" "$tmp/pause2.png" null: 2>&1)
 [ "$diff" = 0 ] || fail "the field changed while paused ($diff pixels)"
 
-# Space released resumes: caption back, pointer confined again, the field moves.
+# Space released resumes: caption back, pointer confined again.
 xdotool key space
 wait_for 10 caption_is Quarrix || fail "Space did not resume"
 pointer_confined || fail "pointer not confined after resuming"
+
+# Hidden from outside and shown again: the window lost activation, so the game is paused
+# and the pointer is free, never trapped in a window that is not in front.
+xdotool windowunmap --sync "$win"
+xdotool windowmap --sync "$win"
+wait_for 10 caption_is "Quarrix[待機中]" || fail "hiding the window did not pause"
+pointer_free || fail "pointer still confined after the window was hidden"
+# Paused, nothing moves, so the screen tells the state for certain. On a slow machine the
+# ball may still have been lost before the window went: then the Enter serves the next ball
+# into the paused game, and Enter resumes it.
+xdotool windowfocus --sync "$win"
+if screen_is miss; then
+    echo "measure: the ball was lost before the window was hidden"
+    xdotool key Return
+    wait_for 10 screen_is play || fail "Enter at the miss screen did not serve"
+    caption_is "Quarrix[待機中]" || fail "the serve after hiding did not stay paused"
+fi
+xdotool key Return
+wait_for 10 caption_is Quarrix || fail "Enter did not resume"
+pointer_confined || fail "pointer not confined after resuming with Enter"
 c0=$(cpu_ticks); t0=$(now_ms)
 while [ $(( $(now_ms) - t0 )) -lt 2000 ]; do sleep 0.1; done
 c1=$(cpu_ticks)
@@ -76,17 +96,6 @@ if screen_is play; then
 else
     echo "measure: CPU while playing: not measured, the ball was lost within 2 s"
 fi
-
-# Hidden from outside and shown again: the window lost activation, so the game is paused
-# and the pointer is free, never trapped in a window that is not in front.
-xdotool windowunmap --sync "$win"
-xdotool windowmap --sync "$win"
-wait_for 10 caption_is "Quarrix[待機中]" || fail "hiding the window did not pause"
-pointer_free || fail "pointer still confined after the window was hidden"
-xdotool windowfocus --sync "$win"
-xdotool key Return
-wait_for 10 caption_is Quarrix || fail "Enter did not resume"
-pointer_confined || fail "pointer not confined after resuming with Enter"
 
 # Keep the bar at the far right: the served ball is lost, three times.
 lost=0
