@@ -72,20 +72,27 @@ echo "measure: 2x screenshot against 1x doubled (nearest neighbour): $diff pixel
 wait_for 10 ini_has "Scale=1" || fail "Quarx.ini: $(cat Quarx.ini)"
 xdotool key ctrl+plus
 wait_for 10 size_is 1280 906 || fail "Ctrl++ gave ${WW}x$WH"
-xdotool key ctrl+3  # does not fit: nothing changes
-xdotool key ctrl+minus ctrl+2
+wait_for 10 ini_has "Scale=2" || fail "Quarx.ini after Ctrl++: $(cat Quarx.ini)"
+# Ctrl+3 does not fit and changes nothing: Ctrl+- after it goes from 2x down to 1x (from 3x
+# it would give 2x). Each step is waited for; the file already said Scale=2 before them.
+xdotool key ctrl+3 ctrl+minus
+wait_for 10 size_is 640 453 || fail "Ctrl+3 that does not fit, then Ctrl+-, gave ${WW}x$WH"
+wait_for 10 ini_has "Scale=1" || fail "Quarx.ini after Ctrl+-: $(cat Quarx.ini)"
+xdotool key ctrl+2
+wait_for 10 size_is 1280 906 || fail "Ctrl+2 gave ${WW}x$WH"
 wait_for 10 ini_has "Scale=2" || fail "Quarx.ini after Ctrl+2: $(cat Quarx.ini)"
-size_is 1280 906 || fail "Ctrl+3 that does not fit gave ${WW}x$WH"
 
 # The starting click confines the pointer to the doubled bar zone.
 xdotool mousemove $((WX + 2 * 248)) $((WY + 2 * 400)) click 1
 wait_for 30 captured || fail "the pointer was not captured at 2x"
+# The reference for the walls: the pointer has not been near the bottom corners of the zone
+# yet, so the bar is not in them whichever frame this shows (after the corners it may still
+# sit in one when the next shot is taken).
+shot "$tmp/middle.png"
 zone_corners 2 "$WX" "$WY" || fail "the confined pointer is off the doubled bar zone"
 
 # The bar at both walls: the bottom rows beside each wall change when it arrives there.
-pointer_at 960 600
-shot "$tmp/middle.png"
-wall_changed() {  # wall_changed FIELD_X: field x..x+7, y 436..439 differ from the middle shot
+wall_changed() {  # wall_changed FIELD_X: field x..x+7, y 436..439 differ from the reference
     shot "$tmp/wall.png"
     [ "$(crop "$tmp/wall.png" $((2 * (8 + $1))) $((2 * 444)) 16 8)" != \
       "$(crop "$tmp/middle.png" $((2 * (8 + $1))) $((2 * 444)) 16 8)" ]
@@ -102,17 +109,30 @@ wait_for 10 caption_is "Quarrix[待機中]" || fail "F11 in play did not pause"
 wait_for 10 released || fail "the pointer is still held after F11"
 wait_for 10 size_is 1920 1200 || fail "full screen is ${WW}x$WH"
 wait_for 10 ini_has "FullScreen=-1" || fail "Quarx.ini in full screen: $(cat Quarx.ini)"
-# Centred at 2x with black around: (1920 - 1280) / 2, (1200 - 906) / 2.
+# board FILE X Y OUT: the logo and score board at 2x from X, Y of a shot, with the rows of the
+# score and the bars left (board y 32 and 144, 24 high) blacked out: the ball may break a
+# block or be lost while the walls are tried, and those rows change with the play.
+board() {
+    convert "$1" -crop "274x906+$2+$3" +repage -fill black \
+        -draw "rectangle 0,$((2 * (104 + 32))) 273,$((2 * (104 + 32 + 24) - 1))" \
+        -draw "rectangle 0,$((2 * (104 + 144))) 273,$((2 * (104 + 144 + 24) - 1))" "$4"
+}
+# Centred at 2x with black around: (1920 - 1280) / 2, (1200 - 906) / 2. The new size is
+# painted after it is taken: wait for the picture. Sets left, top (pixels not black in the
+# bands) and diff (pixels of the board and logo that differ from the 2x window).
 OX=320; OY=147
-shot "$tmp/full.png"
+full_drawn() {
+    shot "$tmp/full.png"
+    left=$(convert "$tmp/full.png" -crop 320x1200+0+0 +repage txt:- | grep -vc " #000000 ")
+    top=$(convert "$tmp/full.png" -crop 1920x147+0+0 +repage txt:- | grep -vc " #000000 ")
+    board "$tmp/two.png" 992 0 "$tmp/board-two.png"
+    board "$tmp/full.png" $((OX + 992)) "$OY" "$tmp/board-full.png"
+    diff=$(compare -metric AE "$tmp/board-two.png" "$tmp/board-full.png" null: 2>&1)
+    [ "$left" = 1 ] && [ "$top" = 1 ] && [ "$diff" = 0 ]
+}
+wait_for 10 full_drawn ||
+    fail "full screen: left band $((left - 1)), top band $((top - 1)) pixels not black; board and logo differ from 2x in $diff pixels (score and bar rows left out)"
 cp "$tmp/full.png" "$out/scale_fullscreen.png"
-black=$(convert "$tmp/full.png" -crop 320x1200+0+0 +repage txt:- | grep -vc " #000000 ")
-[ "$black" = 1 ] || fail "the left band is not black ($black other pixels)"
-black=$(convert "$tmp/full.png" -crop 1920x147+0+0 +repage txt:- | grep -vc " #000000 ")
-[ "$black" = 1 ] || fail "the top band is not black ($black other pixels)"
-# The board and logo are the same pixels as in the 2x window.
-diff=$(compare -metric AE "$tmp/two.png[274x906+992+0]" "$tmp/full.png[274x906+$((OX + 992))+$OY]" null: 2>&1)
-[ "$diff" = 0 ] || fail "the full-screen board differs from the 2x one in $diff pixels"
 # Resuming with Space confines the pointer to the zone of the centred field.
 xdotool key space
 wait_for 10 caption_is Quarrix || fail "Space did not resume in full screen"
