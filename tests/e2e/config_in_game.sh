@@ -37,11 +37,15 @@ xdotool mousemove --window "$list" 100 33 click 1
 wait_for 30 sh -c "! xwininfo -id $list 2>/dev/null | grep -q IsViewable" || fail "the stage-file list did not close"
 xdotool mousemove --window "$dlg" 44 220 click 1
 wait_for 30 grep -q "^File=$tmp/black.dat" "$tmp/Quarx.ini" || fail "登録 did not store the file: $(cat "$tmp/Quarx.ini")"
-sleep 0.5  # let the paint land before the shot
-import -window "$dlg" "$out/config_in_game.png" || fail "no screenshot"
-# The note between the buttons: yellow text on the dialog's navy.
-note=$(convert "$out/config_in_game.png" -crop 145x17+84+213 +repage txt:- | grep -c ' #[C-F].[C-F].[0-3]. ')
-[ "$note" -gt 50 ] || fail "no note that the file applies from the next game ($note yellow pixels)"
+# The note between the buttons: yellow text on the dialog's navy. It is painted after the
+# file is stored: wait for it on the screen.
+note_shown() {
+    import -window "$dlg" "$out/config_in_game.png" || return 1
+    note=$(convert "$out/config_in_game.png" -crop 145x17+84+213 +repage txt:- | grep -c ' #[C-F].[C-F].[0-3]. ')
+    [ "$note" -gt 50 ]
+}
+note=0
+wait_for 10 note_shown || fail "no note that the file applies from the next game ($note yellow pixels)"
 xdotool mousemove --window "$dlg" 268 220 click 1
 wait_for 30 no_window CONFIG || fail "閉じる did not close CONFIG"
 
