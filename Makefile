@@ -31,13 +31,14 @@ assets: build
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
 # of its own, at -O1 with line tables only and without the benchmarks, which halves its build
-# time. End-to-end polls get QX_TIMEOUT_SCALE times their usual limits.
+# time. End-to-end polls get QX_TIMEOUT_SCALE times their usual limits, and the game's exit
+# may take QX_EXIT_LIMIT_MS, since the leak check runs when the process ends.
 SANITIZE_BUILD ?= build-sanitize
 INSTRUMENTED_OPTIONS = -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 SANITIZE_ENV = ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	QX_TIMEOUT_SCALE=4
+	QX_TIMEOUT_SCALE=4 QX_EXIT_LIMIT_MS=5000
 
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DQX_SANITIZE=ON $(INSTRUMENTED_OPTIONS) >/dev/null

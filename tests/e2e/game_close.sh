@@ -22,11 +22,16 @@ t0=$(now_ms)
 "$build/tests/qx_wm_close" "$main" || fail "the close request could not be sent"
 wait_for 20 closed || fail "the window did not close"
 t1=$(now_ms)
-until gone; do [ $(( $(now_ms) - t1 )) -gt 20000 ] && fail "the program outlived its window by 20 s"; done
+until gone; do
+    [ $(( $(now_ms) - t1 )) -gt 20000 ] && fail "the program outlived its window by 20 s"
+    sleep 0.01
+done
 t2=$(now_ms)
 echo "measure: close request to window gone: $((t1 - t0)) ms; window gone to end of process: $((t2 - t1)) ms"
 [ $((t1 - t0)) -le 10000 ] || fail "the close request waited for the frame delay ($((t1 - t0)) ms)"
-[ $((t2 - t1)) -le 200 ] || fail "the program ended $((t2 - t1)) ms after its window"
+# QX_EXIT_LIMIT_MS: the sanitizer suite's leak check runs at exit and needs more.
+exit_limit=${QX_EXIT_LIMIT_MS:-200}
+[ $((t2 - t1)) -le "$exit_limit" ] || fail "the program ended $((t2 - t1)) ms after its window (limit $exit_limit ms)"
 wait "$pid"; rc=$?; pid=""
 [ $rc = 0 ] || fail "exit status $rc after the close request"
 settings_kept || fail "Quarx.ini after the close request: $(cat "$tmp/Quarx.ini")"
