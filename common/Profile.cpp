@@ -1,10 +1,13 @@
 #include "common/Profile.h"
 
+#include "common/Messages.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -469,19 +472,32 @@ public:
         section = TrimBlanks(section);
         key = TrimBlanks(key);
         while (!value.empty() && IsProfileBlank(value.front())) value.remove_prefix(1);
-        for (auto [what, text] : {std::pair{"section", section}, {"key", key}, {"value", value}}) {
+        for (auto [what, jaWhat, text] : {std::tuple{"section", "セクション名", section},
+                                          {"key", "キー名", key},
+                                          {"value", "値", value}}) {
+            const std::string where =
+                "[" + std::string(CutAtNul(section)) + "] " + std::string(CutAtNul(key));
             if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-                why = std::string("the ") + what + " for [" + std::string(CutAtNul(section)) + "] " +
-                      std::string(CutAtNul(key)) + " contains a line break or NUL, which cannot be stored";
+                why = std::string(Say(std::string("the ") + what + " for " + where +
+                                          " contains a line break or NUL, which cannot be stored",
+                                      where + " の" + jaWhat + "に改行か NUL が含まれていて保存できません"));
                 return false;
             }
             std::string scratch;
             if (!AppendEncoded(text, D.Enc, scratch)) {
-                why = std::string("the ") + what + " " + Quoted(text) + " for [" + std::string(section) +
-                      "] " + std::string(key) +
-                      (IsValidUtf8(text) ? " cannot be stored in this file's encoding, "
-                                         : " is not valid UTF-8 text; the file's encoding is ") +
-                      EncodingName(D.Enc);
+                const std::string item =
+                    Quoted(text) + " for [" + std::string(section) + "] " + std::string(key);
+                const std::string jaItem = "[" + std::string(section) + "] " + std::string(key) + " の" +
+                                           jaWhat + " " + Quoted(text);
+                why =
+                    IsValidUtf8(text)
+                        ? std::string(Say(std::string("the ") + what + " " + item +
+                                              " cannot be stored in this file's encoding, ",
+                                          jaItem + " はこのファイルの文字コードで保存できません: "))
+                        : std::string(Say(std::string("the ") + what + " " + item +
+                                              " is not valid UTF-8 text; the file's encoding is ",
+                                          jaItem + " は正しい UTF-8 ではありません。ファイルの文字コード: "));
+                why += EncodingName(D.Enc);
                 return false;
             }
         }
@@ -660,8 +676,11 @@ bool ReplaceAtomically(const std::string& target, std::string_view bytes, const 
     const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        why = err == ENOENT ? "the folder " + dir + " does not exist"
-                            : "cannot create a file in " + dir + " (" + ErrnoText(err) + ")";
+        why = err == ENOENT
+                  ? std::string(
+                        Say("the folder " + dir + " does not exist", "フォルダー " + dir + " がありません"))
+                  : std::string(Say("cannot create a file in " + dir, dir + " にファイルを作れません")) +
+                        " (" + ErrnoText(err) + ")";
         return false;
     }
     int err = 0;
@@ -719,7 +738,7 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
 {
     const std::string path = ResolvePath(file);
     auto fail = [&](const std::string& why) {
-        error = "Cannot save " + file + ": " + why;
+        error = std::string(Say("Cannot save " + file + ": " + why, file + " を保存できません: " + why));
         return false;
     };
     ProfileCache& c = Cache();
@@ -730,12 +749,15 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
     const bool exists = stat(target.c_str(), &old) == 0;
     std::shared_ptr<const ProfileDoc> doc;
     if (exists) {
-        if (S_ISDIR(old.st_mode)) return fail("it is a folder");
-        if (!S_ISREG(old.st_mode)) return fail("it is not a regular file");
+        if (S_ISDIR(old.st_mode)) return fail(std::string(Say("it is a folder", "フォルダーです")));
+        if (!S_ISREG(old.st_mode))
+            return fail(std::string(Say("it is not a regular file", "通常のファイルではありません")));
         if (access(target.c_str(), W_OK) != 0)
-            return fail("the file is read-only (" + ErrnoText(errno) + ")");
+            return fail(std::string(Say("the file is read-only", "読み取り専用のファイルです")) + " (" +
+                        ErrnoText(errno) + ")");
         doc = LoadLocked(c, target);
-        if (doc == nullptr) return fail("the file cannot be read");
+        if (doc == nullptr)
+            return fail(std::string(Say("the file cannot be read", "ファイルを読み込めません")));
     } else if (errno != ENOENT) {
         return fail(ErrnoText(errno));
     } else {

@@ -26,8 +26,13 @@ int16_t ReadInt16(std::string_view section, std::string_view key, std::string_vi
 void LoadSettings(Settings& s, const std::string& appFolder)
 {
     const std::string folder = WithBackslash(appFolder);
-    s.IniFile = folder + "Quarx.ini";
-    s.StageFile = ReadProfileString("Setting", "File", folder + "BASIC.DAT", s.IniFile);
+    LoadSettingsFrom(s, folder + "Quarx.ini", folder + "BASIC.DAT");
+}
+
+void LoadSettingsFrom(Settings& s, const std::string& iniFile, const std::string& defaultStageFile)
+{
+    s.IniFile = iniFile;
+    s.StageFile = ReadProfileString("Setting", "File", defaultStageFile, s.IniFile);
     // KEEP: rounded half to even, so a hand-written 2.5 plays as 2 and 3.5 as 4.
     s.Speed = ReadInt16("Setting", "Speed", kSpeedDefault, s.IniFile);
 }
@@ -40,8 +45,10 @@ void SaveSettings(Settings& s)
     }
     // One atomic write for both keys. A failure (read-only file, missing folder) is silent:
     // the run goes on with the values in memory.
-    (void)WriteProfileStrings(
-        s.IniFile, {{"Setting", "File", s.StageFile}, {"Setting", "Speed", std::to_string(s.Speed)}});
+    std::vector<ProfileWrite> writes;
+    if (!s.KeepStoredFile) writes.push_back({"Setting", "File", s.StageFile});
+    writes.push_back({"Setting", "Speed", std::to_string(s.Speed)});
+    (void)WriteProfileStrings(s.IniFile, writes);
     s.SaveEnabled = -1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game's settings file Quarx.ini beside the program, and the clear records.
+// The game's settings file Quarx.ini (beside the program or in the user's config folder, see
+// Paths.h), and the clear records.
 
 #include <cstdint>
 #include <string>
@@ -13,11 +14,16 @@ struct Settings {
     int16_t ClearRecord = 0;
     std::string StartMark;  // "FUFUFU" once start-up ran; SaveSettings writes only then
     int16_t SaveEnabled = 0;  // -1 true, 0 false
+    // This run plays a file named on the command line: SaveSettings leaves "File" as stored.
+    bool KeepStoredFile = false;
 };
 
 constexpr const char* kStartMark = "FUFUFU";
 
+// Quarx.ini and BASIC.DAT in appFolder (the portable layout).
 void LoadSettings(Settings& s, const std::string& appFolder);
+// iniFile read; "File" defaults to defaultStageFile.
+void LoadSettingsFrom(Settings& s, const std::string& iniFile, const std::string& defaultStageFile);
 void SaveSettings(Settings& s);
 void LoadClearRecord(Settings& s, const std::string& stageName);
 void SaveClearRecord(const Settings& s, const std::string& stageName);

@@ -1,9 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the game need.
+# Installs the Debian packages the build, the tests, the game and the package step need
+# (desktop-file-utils, appstream and man-db validate the installed files; dpkg-dev gives
+# dpkg-shlibdeps for `make package`; qt6-translations-l10n gives the toolkit Japanese).
 # Does nothing (and touches no package list) when everything is present.
 set -eu
 PKGS="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev \
-libbenchmark-dev fonts-ipafont-gothic xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick"
+libbenchmark-dev fonts-ipafont-gothic xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick \
+qt6-translations-l10n desktop-file-utils appstream dpkg-dev man-db file"
 missing=""
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

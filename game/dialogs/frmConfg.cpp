@@ -135,6 +135,16 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     btn_[0]->setGeometry(8, 208, 73, 25);
     btn_[1] = new QPushButton(QStringLiteral("閉じる"), this);
     btn_[1]->setGeometry(232, 208, 73, 25);
+    // Between the two buttons: where the player's own stage files go.
+    folderButton_ = new QPushButton(QStringLiteral("ステージフォルダ"), this);
+    folderButton_->setGeometry(88, 208, 137, 25);
+    openFolder_ = [](const std::string& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    };
+    connect(folderButton_, &QPushButton::clicked, this, [this] {
+        const std::string folder = FileLocations(w_).UserStageFolder;
+        if (EnsureFolder(folder) && openFolder_) openFolder_(folder);
+    });
 
     connect(cmb_, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (row >= 0) selectedFile_ = static_cast<int16_t>(row);  // CMB_Click
@@ -151,10 +161,10 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
 void frmConfg::FillStageFileList()
 {
     // Listing reads every file into a scratch model: the loaded set stays what it was.
-    files_ = ListStageFiles(w_.AppFolder);
+    files_ = ListStageFolders(StageFolders(FileLocations(w_)));
     cmb_->clear();
-    for (const StageFileEntry& f : files_) cmb_->addItem(QString::fromStdString(f.SetName));
-    const int16_t sel = FindStageFileRow(files_, w_.AppFolder, w_.Set.StageFile);
+    for (const std::string& label : StageFileLabels(files_)) cmb_->addItem(QString::fromStdString(label));
+    const int16_t sel = FindStageFileRow(files_, w_.Set.StageFile);
     selectedFile_ = sel;
     if (!files_.empty()) cmb_->setCurrentIndex(sel);
 
@@ -176,8 +186,8 @@ void frmConfg::BTN_Click(int index)
         return;
     }
     const bool valid = selectedFile_ >= 0 && static_cast<size_t>(selectedFile_) < files_.size();
-    const std::string fileName = valid ? files_[static_cast<size_t>(selectedFile_)].FileName : std::string();
-    RegisterConfig(w_, pictures_, messageBox_, fileName, static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
+    const std::string path = valid ? files_[static_cast<size_t>(selectedFile_)].Path() : std::string();
+    RegisterConfig(w_, pictures_, messageBox_, path, static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
 }
 
 void frmConfg::paintEvent(QPaintEvent* event)

@@ -9,6 +9,8 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -28,6 +30,8 @@ public:
 
     // Where the loader's and the sheet loader's messages go; a modal message box unless set.
     void SetMessageBox(MessageBoxFn fn) { messageBox_ = std::move(fn); }
+    // What shows a folder in the file manager; the desktop's handler unless set.
+    void SetFolderOpener(std::function<void(const std::string&)> fn) { openFolder_ = std::move(fn); }
 
     QLabel* Image1() const { return image1_; }
     QLabel* DSP(int i) const { return dsp_.at(static_cast<size_t>(i)); }
@@ -36,6 +40,8 @@ public:
     QComboBox* CMB() const { return cmb_; }
     QScrollBar* SSpeed() const { return sspeed_; }
     QPushButton* BTN(int i) const { return btn_.at(static_cast<size_t>(i)); }
+    // Opens the user's stage folder (made when missing) in the file manager.
+    QPushButton* FolderButton() const { return folderButton_; }
     int16_t SelectedFile() const { return selectedFile_; }
     // The files behind CMB's rows, in the same order.
     const std::vector<StageFileEntry>& LST() const { return files_; }
@@ -52,6 +58,7 @@ private:
     World& w_;
     PictureReader& pictures_;
     MessageBoxFn messageBox_;
+    std::function<void(const std::string&)> openFolder_;
     std::vector<StageFileEntry> files_;
     int16_t selectedFile_ = 0;
 
@@ -62,6 +69,7 @@ private:
     QComboBox* cmb_ = nullptr;
     QScrollBar* sspeed_ = nullptr;
     std::array<QPushButton*, 2> btn_{};
+    QPushButton* folderButton_ = nullptr;
 };
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 // The game: start-up, the six states, the frame loop, ball, bar, items and score.
 // Plain C++; the window translates its events into the handlers below.
 
+#include "common/Paths.h"
 #include "common/Random.h"
 #include "common/Settings.h"
 #include "common/StageModel.h"
@@ -59,6 +60,10 @@ struct GameVars : SpriteVars {
 // Everything one run of the game owns; a test makes a fresh one.
 struct World {
     std::string AppFolder;  // folder of the program, without trailing "/"
+    // Where settings and stage files are; unset: all in AppFolder (tests, qxplay).
+    std::optional<Locations> Loc;
+    // A stage file named on the command line: played this run, "File" stays as stored.
+    std::string PlayFile;
     StageModel Model;
     Settings Set;
     GameSurfaces Surf;
@@ -68,6 +73,9 @@ struct World {
     // When set, InitMainWindow seeds Rng with it instead of the clock (tests, qxplay).
     std::optional<uint64_t> Seed;
 };
+
+// w.Loc, or the portable layout in w.AppFolder.
+Locations FileLocations(const World& w);
 
 // Play-field geometry shared by the ball, the bar and the pointer clip.
 constexpr int16_t kWallLeft = 32;

@@ -57,7 +57,8 @@ pointer_free() { pointer_at 1000 900; [ "$PX" = 1000 ] && [ "$PY" = 900 ]; }
 pointer_in_zone() { pointer_at 0 0; [ "$PX" -ne 0 ]; }
 running() { kill -0 "$pid" 2>/dev/null; }
 
-cp "$build/Quarx" "$build/BASIC.DAT" "$tmp/" || fail "no game or BASIC.DAT in $build"
+# The marker keeps the copy portable: Quarx.ini is written beside it, as checked below.
+cp "$build/Quarx" "$build/BASIC.DAT" "$build/Quarx.portable" "$tmp/" || fail "no game, BASIC.DAT or marker in $build"
 cd "$tmp" || exit 1
 start_game
 win=$main

@@ -140,7 +140,9 @@ TEST_F(ConfigDialogTest, ListsSetNamesAndSelectsTheCurrentFile)
 {
     const StageModel before = w->Model;
     frmConfg dlg(*w, pictures);
-    EXPECT_EQ(Rows(dlg.CMB()), (QStringList{QStringLiteral("アルファ"), "Basic set", "*ERR*", "*ERR*", "Zeta"}));
+    EXPECT_EQ(Rows(dlg.CMB()), (QStringList{QStringLiteral("アルファ (alpha.dat)"), "Basic set (BASIC.DAT)",
+                                            QStringLiteral("broken.dat (使用できません)"),
+                                            "*ERR* (noname.dat)", "Zeta (Zeta.Dat)"}));
     EXPECT_EQ(dlg.CMB()->currentIndex(), 1);
     EXPECT_EQ(dlg.SelectedFile(), 1);
     EXPECT_EQ(dlg.DSP(3)->text(), QStringLiteral("Ver0.40"));
@@ -242,6 +244,21 @@ TEST_F(ConfigDialogTest, KeysInTheStageListChangeNothing)
     // Esc still closes the dialog, storing nothing.
     QTest::keyClick(dlg.CMB(), Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(w->Set.IniFile));
+}
+
+TEST_F(ConfigDialogTest, FolderButtonMakesAndOpensTheUsersStageFolder)
+{
+    Locations loc = PortableLocations(folder.Path());
+    loc.UserStageFolder = folder.File("home/.local/share/quarx/stages");
+    w->Loc = loc;
+    frmConfg dlg(*w, pictures);
+    std::vector<std::string> opened;
+    dlg.SetFolderOpener([&](const std::string& f) { opened.push_back(f); });
+    EXPECT_EQ(dlg.FolderButton()->text(), QStringLiteral("ステージフォルダ"));
+    QTest::mouseClick(dlg.FolderButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{loc.UserStageFolder});
+    EXPECT_TRUE(std::filesystem::is_directory(loc.UserStageFolder));
     EXPECT_FALSE(std::filesystem::exists(w->Set.IniFile));
 }
 
