@@ -38,7 +38,8 @@ TEST(QtLanguage, FileDialogMessageBoxAndInputBoxSpeakJapanese)
     files.setOption(QFileDialog::DontUseNativeDialog, true);  // as the editor's clsDialog
     files.setAcceptMode(QFileDialog::AcceptOpen);
     const QStringList f = Texts(files);
-    EXPECT_TRUE(f.contains(QStringLiteral("開く(&O)")) || f.contains(QStringLiteral("開く"))) << f.join('|').toStdString();
+    EXPECT_TRUE(f.contains(QStringLiteral("開く(&O)")) || f.contains(QStringLiteral("開く")))
+        << f.join('|').toStdString();
     EXPECT_TRUE(f.contains(QStringLiteral("キャンセル"))) << f.join('|').toStdString();
     EXPECT_TRUE(f.contains(QStringLiteral("ファイル名(&N):")) || f.contains(QStringLiteral("ファイル名:")))
         << f.join('|').toStdString();
