@@ -834,18 +834,26 @@ QImage MakeLogo()
 // The icons are drawn at each size on a 32-unit grid, never scaled from a smaller picture:
 // the outlines and gradients are vectors and the ball is shaded per pixel at the size asked.
 
+// The rounded square both icons stand on, painted into img (size x size, transparent
+// around it); the painter is left scaled to the 32-unit grid.
+void IconSquare(QImage& img, QPainter& p, const QColor& rim, const QColor& top, const QColor& bottom)
+{
+    img.fill(Qt::transparent);
+    p.begin(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(img.width() / 32.0, img.width() / 32.0);
+    p.setPen(QPen(rim, 1.5));
+    p.setBrush(Vertical(0, 32, top, bottom));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+}
+
 // The game's icon: a few bricks, a ball and the bar on a dark rounded square.
 QImage IconImage(int size)
 {
     QImage img(size, size, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainter p;
+    IconSquare(img, p, QColor(120, 150, 255), QColor(30, 44, 110), QColor(10, 16, 50));
     const double s = size / 32.0;
-    p.scale(s, s);
-    p.setPen(QPen(QColor(120, 150, 255), 1.5));
-    p.setBrush(Vertical(0, 32, QColor(30, 44, 110), QColor(10, 16, 50)));
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
     const QColor bricks[2][3] = {{QColor(230, 60, 50), QColor(240, 200, 40), QColor(60, 190, 70)},
                                  {QColor(60, 110, 240), QColor(240, 120, 190), QColor(245, 140, 40)}};
     p.setPen(QPen(QColor(10, 10, 20), 0.8));
@@ -870,14 +878,8 @@ QImage IconImage(int size)
 QImage EditorIconImage(int size)
 {
     QImage img(size, size, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const double s = size / 32.0;
-    p.scale(s, s);
-    p.setPen(QPen(QColor(120, 230, 160), 1.5));
-    p.setBrush(Vertical(0, 32, QColor(20, 80, 60), QColor(6, 30, 24)));
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    QPainter p;
+    IconSquare(img, p, QColor(120, 230, 160), QColor(20, 80, 60), QColor(6, 30, 24));
     // The map grid, faint; too fine to show below 32 pixels.
     if (size >= 32) {
         p.setPen(QPen(QColor(255, 255, 255, 40), 0.5));

@@ -29,13 +29,20 @@ as_user() {
 # tree_listing DIR: every entry with type, mode, size and modification time.
 tree_listing() { find "$1" -printf '%p %y %m %s %T@\n' | sort; }
 
+# start_user_program NAME_PATTERN HOME PROGRAM [ARGS]: sets started (pid) and shown (its
+# first visible window whose name matches).
+start_user_program() {
+    pattern=$1; h=$2; shift 2
+    $RUN_AS $CLEAN_ENV HOME="$h" DISPLAY="$DISPLAY" "$@" 2>>"$tmp/stderr.txt" &
+    started=$!
+    shown=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$started" --name "$pattern" | head -n 1)
+    [ -n "$shown" ] || fail "no window of $3 came up ($(cat "$tmp/stderr.txt"))"
+}
+
 # start_installed_game HOME PROGRAM [ARGS]: sets pid and main.
 start_installed_game() {
-    h=$1; shift
-    $RUN_AS $CLEAN_ENV HOME="$h" DISPLAY="$DISPLAY" "$@" 2>>"$tmp/stderr.txt" &
-    pid=$!
-    main=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Quarrix' | head -n 1)
-    [ -n "$main" ] || fail "the game window did not come up ($(cat "$tmp/stderr.txt"))"
+    start_user_program '^Quarrix' "$@"
+    pid=$started main=$shown
 }
 
 # stop_game: Esc ends the game; its exit status must be 0.
@@ -63,11 +70,8 @@ check_ini() {
 
 # start_editor HOME PROGRAM [FILE]: sets epid and ewin (the editor's window).
 start_editor() {
-    h=$1; shift
-    $RUN_AS $CLEAN_ENV HOME="$h" DISPLAY="$DISPLAY" "$@" 2>>"$tmp/stderr.txt" &
-    epid=$!
-    ewin=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$epid" --name '.' | head -n 1)
-    [ -n "$ewin" ] || fail "the editor window did not come up ($(cat "$tmp/stderr.txt"))"
+    start_user_program . "$@"
+    epid=$started ewin=$shown
 }
 
 stop_editor() {
