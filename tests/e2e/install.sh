@@ -44,6 +44,20 @@ as_user "$home" "$prefix/bin/QxTools" --nope 2>/dev/null; [ $? = 2 ] || fail "an
 chmod -R a-w "$prefix"
 run_installed "$prefix"
 
+# `Quarx FILE` plays FILE this run and leaves the stored "File": a file the game refuses
+# shows its message (a second window) naming it.
+printf '[Setting]\nName=Big\n[Block]\nCount=150\n' >"$home/big.dat"
+start_installed_game "$home" "$prefix/bin/Quarx" "$home/big.dat"
+shown=""
+for _ in $(seq 1 300); do
+    shown=$(xdotool search --all --onlyvisible --pid "$pid" --name . 2>/dev/null | wc -l)
+    [ "$shown" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$shown" -ge 2 ] || fail "Quarx FILE did not tell of the refused FILE"
+kill "$pid"; wait "$pid" 2>/dev/null; pid=""
+check_ini "$home/.config/quarx/Quarx.ini" File "$prefix/share/quarx/BASIC.DAT"
+
 # The palette of `QxTools FILE` shows the file's block types: against the editor started
 # without a file, the palette area (137 x 305 at 496,8) has changed.
 palette() { import -window "$1" -crop 137x305+496+8 +repage "$2"; }
