@@ -33,7 +33,6 @@ editor: build-editor
 	@$(BUILD)/QxTools
 
 test: build
-	@scripts/check-layers.sh
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build

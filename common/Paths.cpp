@@ -38,6 +38,8 @@ std::string Getenv(const char* name)
 
 std::string Locations::IniFile() const { return Join(ConfigFolder, kSettingsFileName); }
 
+std::string Locations::EditorIniFile() const { return Join(ConfigFolder, kEditorSettingsFileName); }
+
 std::string Locations::DefaultStageFile() const { return Join(DataFolder, kDefaultStageFileName); }
 
 Locations PortableLocations(const std::string& programFolder)
@@ -118,6 +120,7 @@ std::string LocationsText(const Locations& loc)
     t += loc.Portable ? "portable: everything beside the program" : "installed";
     t += "):\n";
     t += "  settings and clear records  " + loc.IniFile() + "\n";
+    t += "  editor display settings     " + loc.EditorIniFile() + "\n";
     t += "  default stage file          " + loc.DefaultStageFile() + "\n";
     t += "  your stage files            " + loc.UserStageFolder + "\n";
     return t;

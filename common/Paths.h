@@ -11,6 +11,7 @@ namespace qx {
 // program folder is the one place for settings, records and stage files.
 inline constexpr const char* kPortableMarker = "Quarx.portable";
 inline constexpr const char* kSettingsFileName = "Quarx.ini";
+inline constexpr const char* kEditorSettingsFileName = "QxTools.ini";
 inline constexpr const char* kDefaultStageFileName = "BASIC.DAT";
 
 struct PathInputs {
@@ -24,10 +25,11 @@ struct Locations {
     bool Portable = true;
     std::string ProgramFolder;
     std::string DataFolder;       // the default stage file's folder
-    std::string ConfigFolder;     // Quarx.ini's folder
+    std::string ConfigFolder;     // Quarx.ini's and QxTools.ini's folder
     std::string UserStageFolder;  // the player's own stage files
 
     std::string IniFile() const;           // ConfigFolder/Quarx.ini
+    std::string EditorIniFile() const;     // ConfigFolder/QxTools.ini (the editor's [Display])
     std::string DefaultStageFile() const;  // DataFolder/BASIC.DAT
 };
 

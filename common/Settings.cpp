@@ -31,25 +31,30 @@ void LoadSettings(Settings& s, const std::string& appFolder)
 
 void LoadSettingsFrom(Settings& s, const std::string& iniFile, const std::string& defaultStageFile)
 {
-    s.IniFile = iniFile;
+    LoadSpeedFrom(s, iniFile);
     s.StageFile = ReadProfileString("Setting", "File", defaultStageFile, s.IniFile);
+}
+
+void LoadSpeedFrom(Settings& s, const std::string& iniFile)
+{
+    s.IniFile = iniFile;
     // KEEP: rounded half to even, so a hand-written 2.5 plays as 2 and 3.5 as 4.
     s.Speed = ReadInt16("Setting", "Speed", kSpeedDefault, s.IniFile);
 }
 
-void SaveSettings(Settings& s)
+bool SaveSettings(Settings& s, std::string* error)
 {
     if (s.StartMark != kStartMark) {
         s.SaveEnabled = 0;
-        return;
+        return true;
     }
-    // One atomic write for both keys. A failure (read-only file, missing folder) is silent:
-    // the run goes on with the values in memory.
+    // One atomic write for both keys.
     std::vector<ProfileWrite> writes;
     if (!s.KeepStoredFile) writes.push_back({"Setting", "File", s.StageFile});
     writes.push_back({"Setting", "Speed", std::to_string(s.Speed)});
-    (void)WriteProfileStrings(s.IniFile, writes);
+    const bool ok = WriteProfileStrings(s.IniFile, writes, error);
     s.SaveEnabled = -1;
+    return ok;
 }
 
 void LoadClearRecord(Settings& s, const std::string& stageName)
@@ -57,10 +62,10 @@ void LoadClearRecord(Settings& s, const std::string& stageName)
     s.ClearRecord = ReadInt16("CLEAR", stageName, "0", s.IniFile);
 }
 
-void SaveClearRecord(const Settings& s, const std::string& stageName)
+bool SaveClearRecord(const Settings& s, const std::string& stageName, std::string* error)
 {
-    if (s.SaveEnabled == 0) return;
-    (void)WriteProfileString("CLEAR", stageName, std::to_string(s.ClearRecord), s.IniFile);
+    if (s.SaveEnabled == 0) return true;
+    return WriteProfileStrings(s.IniFile, {{"CLEAR", stageName, std::to_string(s.ClearRecord)}}, error);
 }
 
 }  // namespace qx

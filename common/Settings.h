@@ -24,8 +24,14 @@ constexpr const char* kStartMark = "FUFUFU";
 void LoadSettings(Settings& s, const std::string& appFolder);
 // iniFile read; "File" defaults to defaultStageFile.
 void LoadSettingsFrom(Settings& s, const std::string& iniFile, const std::string& defaultStageFile);
-void SaveSettings(Settings& s);
+// Only IniFile and Speed, as LoadSettingsFrom reads them (test-play leaves "File" alone).
+void LoadSpeedFrom(Settings& s, const std::string& iniFile);
+// Writes "File" (unless KeepStoredFile) and "Speed", only once start-up set StartMark. False
+// when the write failed (read-only, missing folder, a file above the size cap): *error (when
+// given) says why, for a caller that shows it; the run goes on with the values in memory.
+bool SaveSettings(Settings& s, std::string* error = nullptr);
 void LoadClearRecord(Settings& s, const std::string& stageName);
-void SaveClearRecord(const Settings& s, const std::string& stageName);
+// False when the write failed, with *error (when given) saying why.
+bool SaveClearRecord(const Settings& s, const std::string& stageName, std::string* error = nullptr);
 
 }  // namespace qx

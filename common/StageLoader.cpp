@@ -1,7 +1,9 @@
 #include "common/StageLoader.h"
 
+#include "common/Func.h"
 #include "common/Messages.h"
 #include "common/Numbers.h"
+#include "common/Profile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,25 +13,17 @@
 
 namespace qx {
 
-namespace {
-
-constexpr const char* kNoName = "*ERR*";
-constexpr int kSpriteColumns = 12;
-constexpr int kItemColumns = 9;  // item rows: columns 10..12 are not read
-
-std::string BaseName(const std::string& path)
-{
-    const size_t p = path.find_last_of("/\\");
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-// Stage-list and block keys: at least three digits, leading zeros ("000", "012", "840").
 std::string Key3(int i)
 {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%03d", i);
     return buf;
 }
+
+namespace {
+
+constexpr int kSpriteColumns = 12;
+constexpr int kItemColumns = 9;  // item rows: columns 10..12 are not read
 
 std::string Where(const std::string& file, std::string_view section, std::string_view key)
 {
@@ -68,11 +62,15 @@ struct Problems {
 
 class StageReader {
 public:
-    StageReader(const std::string& path, Problems& problems) : path_(path), p_(problems) {}
+    // once: the file read through one uncached parse instead of the profile cache.
+    StageReader(const std::string& path, Problems& problems, const ProfileReadFn* once = nullptr)
+        : path_(path), p_(problems), once_(once)
+    {
+    }
 
     std::string Read(std::string_view section, std::string_view key, std::string_view def) const
     {
-        return ReadProfileString(section, key, def, path_);
+        return once_ ? (*once_)(section, key, def) : ReadProfileString(section, key, def, path_);
     }
 
     // A count key. False (and a problem naming the limit "what") when the value is above max
@@ -151,15 +149,16 @@ public:
 private:
     const std::string& path_;
     Problems& p_;
+    const ProfileReadFn* once_;
 };
 
 // Reads the whole file into m, as far as the bounds allow. With problems.all unset it stops
 // at the first problem (m is then a scratch copy to throw away).
-void ReadStageFile(StageModel& m, const std::string& path, Problems& p)
+void ReadStageFile(StageModel& m, const std::string& path, Problems& p, const ProfileReadFn* once = nullptr)
 {
-    StageReader r(path, p);
-    m.StageName = r.Read("Setting", "Name", kNoName);
-    m.ImageFile = r.Read("Setting", "ImageFile", kNoName);
+    StageReader r(path, p, once);
+    m.StageName = r.Read("Setting", "Name", kNoNameMark);
+    m.ImageFile = r.Read("Setting", "ImageFile", kNoNameMark);
 
     int32_t weightSum = 0;
     for (int i = 0; i < kItemRowsLoaded && !p.Stop(); ++i) {
@@ -205,7 +204,7 @@ void ReadStageFile(StageModel& m, const std::string& path, Problems& p)
         m.ScreenNames[static_cast<size_t>(i)] = r.Read("Screen", Key3(i), "");
 }
 
-int16_t NameResult(const StageModel& m) { return m.StageName == kNoName ? kStageNoName : kStageLoaded; }
+int16_t NameResult(const StageModel& m) { return m.StageName == kNoNameMark ? kStageNoName : kStageLoaded; }
 
 // Reads stage m.CurScreen's blocks into out[1..count] with their hits, as far as the bounds
 // allow. A block whose type is unusable keeps Type -1 (only the checking form sees it).
@@ -245,19 +244,35 @@ void ReadScreenBlocks(const StageModel& m, const std::string& stageFile, Problem
 
 }  // namespace
 
-int16_t LoadStageFile(StageModel& model, const std::string& path, std::string* error)
+namespace {
+
+int16_t LoadStageFileWith(StageModel& model, const std::string& path, std::string* error,
+                          const ProfileReadFn* once)
 {
     Problems p;
     p.file = BaseName(path);
     // A file that breaks the bounds changes nothing: parse into a copy, commit when whole.
     auto scratch = std::make_unique<StageModel>(model);
-    ReadStageFile(*scratch, path, p);
+    ReadStageFile(*scratch, path, p, once);
     if (p.any) {
         if (error) *error = p.first;
         return kStageRejected;
     }
     model = std::move(*scratch);
     return NameResult(model);
+}
+
+}  // namespace
+
+int16_t LoadStageFile(StageModel& model, const std::string& path, std::string* error)
+{
+    return LoadStageFileWith(model, path, error, nullptr);
+}
+
+int16_t LoadStageFileOnce(StageModel& model, const std::string& path, std::string* error)
+{
+    const ProfileReadFn once = ReadProfileFileOnce(path);
+    return LoadStageFileWith(model, path, error, &once);
 }
 
 int16_t LoadScreenBlocks(StageModel& model, const std::string& stageFile, const BlockDrawFn& draw,

@@ -23,7 +23,11 @@ int main(int argc, char* argv[])
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     qx::InstallJapanese(app);
-    qx::frmMain window;
+    qx::editor_window::frmMain window;
+    // The editor keeps its own settings beside the game's: beside the program when
+    // portable, else in the user's config folder (made here, as the game makes it).
+    if (!loc.Portable) qx::EnsureFolder(loc.ConfigFolder);
+    window.SetDisplayFile(loc.EditorIniFile());
     // The seed only picks the border and floor tiles of each shown screen.
     window.editor().Rnd.Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     window.show();

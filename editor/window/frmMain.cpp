@@ -1,59 +1,53 @@
 #include "editor/window/frmMain.h"
 
 #include "assets/Assets.h"
+#include "common/Func.h"
 #include "editor/window/clsDialog.h"
+#include "game/render/qt/KeyMap.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QImage>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 
-namespace qx {
+namespace qx::editor_window {
 
 namespace {
-
-int16_t ButtonValue(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int16_t ButtonsValue(Qt::MouseButtons b)
-{
-    return static_cast<int16_t>(((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) |
-                                ((b & Qt::MiddleButton) ? 4 : 0));
-}
-
-int16_t ShiftValue(Qt::KeyboardModifiers m)
-{
-    return static_cast<int16_t>(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
-                                ((m & Qt::AltModifier) ? 4 : 0));
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-SurfaceView::SurfaceView(Surface& surface, QWidget* parent) : QWidget(parent), surface_(surface)
+SurfaceView::SurfaceView(Surface& surface, QPoint origin, const WindowScale& scale, QWidget* parent)
+    : QWidget(parent), surface_(surface), origin_(origin), scale_(scale)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(surface.Width(), surface.Height());
     setFocusPolicy(Qt::StrongFocus);
+    // The right button places and picks; it opens no menu here.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    Layout();
+}
+
+void SurfaceView::Layout()
+{
+    setGeometry(scale_.ToWidget(QRect(origin_, QSize(surface_.Width(), surface_.Height()))));
 }
 
 void SurfaceView::paintEvent(QPaintEvent* event)
@@ -62,26 +56,65 @@ void SurfaceView::paintEvent(QPaintEvent* event)
     const QImage image(reinterpret_cast<const uchar*>(surface_.Bits()), surface_.Width(), surface_.Height(),
                        surface_.Width() * 4, QImage::Format_RGB32);
     QPainter painter(this);
-    const QRect r = event->rect();
-    painter.drawImage(r, image, r);
+    const QRect r = event->region().boundingRect();
+    const int f = scale_.Factor();
+    DrawScaledImage(painter, image, event->region(), f, palette().color(QPalette::Window));
+    for (const Rect& s : Shaded) {
+        const QRect shade(s.X * f, s.Y * f, s.W * f, s.H * f);
+        if (!shade.intersects(r)) continue;
+        painter.fillRect(shade, QColor(0, 0, 0, 96));
+        painter.fillRect(shade, QBrush(QColor(255, 255, 255, 72), Qt::BDiagPattern));
+    }
+}
+
+QPointF SurfaceView::Local(const QMouseEvent& e) const
+{
+    // The surface pixel under the screen pixel, at any factor and device pixel ratio.
+    const QPoint p = scale_.LogicalPoint(*this, e) - origin_;
+    return QPointF(p.x(), p.y());
 }
 
 void SurfaceView::mouseMoveEvent(QMouseEvent* event)
 {
     if (onMouseMove) {
-        const QPointF p = event->position();
-        onMouseMove(ButtonsValue(event->buttons()), ShiftValue(event->modifiers()), static_cast<float>(p.x()),
-                    static_cast<float>(p.y()));
+        const QPointF p = Local(*event);
+        onMouseMove(ButtonsFromQt(event->buttons()), ShiftStateFromQt(event->modifiers()),
+                    static_cast<float>(p.x()), static_cast<float>(p.y()));
     }
 }
 
 void SurfaceView::mousePressEvent(QMouseEvent* event)
 {
     if (onMouseDown) {
-        const QPointF p = event->position();
-        onMouseDown(ButtonValue(event->button()), ShiftValue(event->modifiers()), static_cast<float>(p.x()),
-                    static_cast<float>(p.y()));
+        const QPointF p = Local(*event);
+        onMouseDown(ButtonsFromQt(event->button()), ShiftStateFromQt(event->modifiers()),
+                    static_cast<float>(p.x()), static_cast<float>(p.y()));
     }
+}
+
+void SurfaceView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (onMouseUp) {
+        const QPointF p = Local(*event);
+        onMouseUp(ButtonsFromQt(event->button()), ShiftStateFromQt(event->modifiers()), static_cast<float>(p.x()),
+                  static_cast<float>(p.y()));
+    }
+}
+
+void SurfaceView::leaveEvent(QEvent*)
+{
+    if (onLeave) onLeave();
+}
+
+void SurfaceView::wheelEvent(QWheelEvent* event)
+{
+    if (!onWheel) return;
+    // One step per notch (120 eighths of a degree); fine-grained wheels add up.
+    wheelRest_ -= event->angleDelta().y();
+    const int steps = wheelRest_ / 120;
+    wheelRest_ -= steps * 120;
+    if (steps != 0) onWheel(steps);
+    event->accept();
 }
 
 void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -91,7 +124,7 @@ void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
+frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_), scale_(*this)
 {
     InitAssets();
     setWindowTitle(QStringLiteral("Quarrix"));
@@ -108,44 +141,169 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     reader_.Read(kEditorSheetImage, editor_.pic, errNumber, errText);
     reader_.Read(kSheetImage, editor_.NoDataSheet, errNumber, errText);
 
-    area_ = new SurfaceView(editor_.AREA, this);
-    area_->move(8, 8);
+    editor_.GameFolder = AppFolder();
+
+    area_ = new SurfaceView(editor_.AREA, QPoint(8, 8), scale_, this);
     area_->setMouseTracking(true);
+    area_->Shaded = OutOfPlayRects();
     area_->onMouseMove = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseMove(b, s, x, y); };
     area_->onMouseDown = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseDown(b, s, x, y); };
+    area_->onMouseUp = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseUp(b, s, x, y); };
+    area_->onLeave = [this] { editor_.AREA_MouseLeave(); };
 
-    scoreBord_ = new SurfaceView(editor_.ScoreBord, this);
-    scoreBord_->move(496, 8);
+    scoreBord_ = new SurfaceView(editor_.ScoreBord, QPoint(496, 8), scale_, this);
     scoreBord_->onMouseDown = [this](int16_t b, int16_t s, float x, float y) {
         editor_.ScoreBord_MouseDown(b, s, x, y);
     };
+    scoreBord_->onWheel = [this](int steps) { editor_.ScoreBord_Wheel(steps); };
 
-    const char* const labels[3] = {"読込", "保存", "追加"};
-    const QPoint places[3] = {{496, 320}, {568, 320}, {496, 352}};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(QString::fromUtf8(labels[i]), this);
-        b->setGeometry(places[i].x(), places[i].y(), 65, 25);
+    struct ButtonLook {
+        const char* Label;
+        QRect Place;
+        const char* Tip;
+    };
+    const ButtonLook looks[kButtons] = {
+        {"読込", {496, 318, 65, 23}, "ステージファイルを開きます (Ctrl+O)"},
+        {"保存", {568, 318, 65, 23}, "表示中のマップをファイルに保存します (Ctrl+S)"},
+        {"追加", {496, 343, 50, 23}, "新しいマップを追加します (Ctrl+N)"},
+        {"テストプレイ", {548, 343, 85, 23}, "表示中のマップを保存せずにゲームで遊びます (F5)"},
+        {"元に戻す", {496, 368, 65, 23}, "直前の配置や削除を取り消します (Ctrl+Z)"},
+        {"やり直し", {568, 368, 65, 23}, "取り消した操作をやり直します (Ctrl+Y, Ctrl+Shift+Z)"},
+    };
+    for (int i = 0; i < kButtons; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(looks[i].Label), this);
+        b->setGeometry(looks[i].Place);
+        b->setToolTip(QString::fromUtf8(looks[i].Tip));
+        placed_.push_back({b, b->geometry()});
         connect(b, &QPushButton::clicked, this, [this, i] { editor_.BTN_Click(static_cast<int16_t>(i)); });
         btn_[static_cast<size_t>(i)] = b;
     }
+    area_->setToolTip(
+        QStringLiteral("左クリック・左ドラッグで置く、右クリック・右ドラッグで消す、中クリックで種類を拾う"));
+    scoreBord_->setToolTip(QStringLiteral("クリックかホイールでブロックの種類を選びます"));
 
     mapName_ = new QComboBox(this);
-    mapName_->setGeometry(496, 384, 137, 20);
+    mapName_->setGeometry(496, 394, 137, 20);
+    mapName_->setToolTip(QStringLiteral("編集するマップ (PageUp / PageDown)"));
+    placed_.push_back({mapName_, mapName_->geometry()});
     connect(mapName_, &QComboBox::activated, this,
             [this](int index) { editor_.MapName_Click(static_cast<int16_t>(index)); });
 
+    status_ = new QLabel(this);
+    status_->setGeometry(496, 416, 137, 36);
+    placed_.push_back({status_, status_->geometry()});
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    savedTimer_ = new QTimer(this);
+    savedTimer_->setSingleShot(true);
+    connect(savedTimer_, &QTimer::timeout, this, [this] { StatusChanged(); });
+
+    const struct {
+        QKeySequence Keys;
+        std::function<void()> Do;
+    } shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { editor_.BTN_Click(kBtnOpen); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), [this] { editor_.BTN_Click(kBtnSave); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { editor_.BTN_Click(kBtnAdd); }},
+        {QKeySequence(Qt::Key_F5), [this] { editor_.BTN_Click(kBtnTestPlay); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { editor_.Undo(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { editor_.Redo(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { editor_.Redo(); }},
+        {QKeySequence(Qt::Key_PageUp), [this] { editor_.StepScreen(-1); }},
+        {QKeySequence(Qt::Key_PageDown), [this] { editor_.StepScreen(1); }},
+        {QKeySequence(Qt::Key_Delete), [this] { editor_.DeleteAtCursor(); }},
+    };
+    for (const auto& sc : shortcuts) {
+        auto* shortcut = new QShortcut(sc.Keys, this);
+        connect(shortcut, &QShortcut::activated, this, sc.Do);
+    }
+
     setTabOrder(area_, scoreBord_);
-    setTabOrder(scoreBord_, btn_[0]);
-    setTabOrder(btn_[0], btn_[1]);
-    setTabOrder(btn_[1], mapName_);
-    setTabOrder(mapName_, btn_[2]);
+    QWidget* previous = scoreBord_;
+    for (QPushButton* b : btn_) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
+    setTabOrder(previous, mapName_);
+    StatusChanged();
+
+    baseFont_ = font();
+    scale_.AfterChange = [this] { Layout(); };
+    // The size keys, whatever control has the focus: taken at the window, before any widget.
+    qApp->installEventFilter(this);
+}
+
+frmMain::~frmMain()
+{
+    qApp->removeEventFilter(this);
+    EndTestGame();
+}
+
+void frmMain::Layout()
+{
+    const int f = scale_.Factor();
+    area_->Layout();
+    scoreBord_->Layout();
+    for (const Placed& p : placed_) p.widget->setGeometry(scale_.ToWidget(p.logical));
+    QFont scaled = baseFont_;
+    if (scaled.pixelSize() > 0) {
+        scaled.setPixelSize(scaled.pixelSize() * f);
+    } else {
+        scaled.setPointSizeF(scaled.pointSizeF() * f);
+    }
+    setFont(scaled);
+    QFont small = scaled;
+    small.setPixelSize(10 * f);  // the status lines are smaller than the controls' text
+    status_->setFont(small);
+    update();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    if (!scaleLoaded_) {
+        scaleLoaded_ = true;
+        scale_.Load(displayFile_);
+    }
+    QWidget::showEvent(event);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scale_.Resized();
+}
+
+void frmMain::paintEvent(QPaintEvent* event)
+{
+    // Full screen: black around the logical window, which keeps its own background.
+    if (!scale_.FullScreen()) return;
+    QPainter p(this);
+    const QRect inside = scale_.ToWidget(QRect(0, 0, kLogicalWidth, kLogicalHeight));
+    for (const QRect& r : event->region().subtracted(QRegion(inside))) p.fillRect(r, Qt::black);
+}
+
+void frmMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    scale_.FillMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the copy sent to this window: one per key, none from the dialogs.
+    if (watched == nullptr || watched != windowHandle()) return false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        return scale_.HandleKey(*static_cast<QKeyEvent*>(event));
+    return false;
 }
 
 void frmMain::Beep() { QApplication::beep(); }
 
 void frmMain::MessageBox(const std::string& text)
 {
-    QMessageBox::warning(this, QString::fromLatin1(kTitle), Q(text));
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kTitle), Q(text), QMessageBox::Ok, this);
+    ScaleDialog(box, scale_.Factor());
+    box.exec();
 }
 
 std::string frmMain::ChooseStageFile()
@@ -162,9 +320,10 @@ bool frmMain::InputBox(const std::string& prompt, std::string& text)
     box.setWindowTitle(QString::fromLatin1(kTitle));
     box.setLabelText(Q(prompt));
     box.setInputMode(QInputDialog::TextInput);
-    box.setTextValue(QString());
+    box.setTextValue(Q(text));
     // The rest of the window speaks Japanese; the toolkit's own words would be English.
     box.setCancelButtonText(QStringLiteral("キャンセル"));
+    ScaleDialog(box, scale_.Factor());
     if (box.exec() != QDialog::Accepted) return false;
     text = box.textValue().toStdString();
     return true;
@@ -179,6 +338,7 @@ SaveChoice frmMain::AskSaveChanges()
     box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
     box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    ScaleDialog(box, scale_.Factor());
     const int answer = box.exec();
     if (answer == QMessageBox::Save) return SaveChoice::Save;
     if (answer == QMessageBox::Discard) return SaveChoice::Discard;
@@ -194,7 +354,7 @@ void frmMain::Refresh(Surface& surface)
     if (!view) return;
     // Only what was drawn is painted again.
     QRegion region;
-    for (const Rect& r : drawn) region += QRect(r.X, r.Y, r.W, r.H);
+    for (const Rect& r : drawn) region += ScaledRect(r, scale_.Factor());
     view->update(region);
 }
 
@@ -206,13 +366,78 @@ void frmMain::ShowMapNames(const std::vector<std::string>& names, int selected)
     mapName_->setCurrentIndex(selected);
 }
 
+void frmMain::StatusChanged()
+{
+    QStringList lines;
+    for (const std::string& line : editor_.StatusLines()) lines << Q(line);
+    if (savedTimer_->isActive()) {
+        if (lines.isEmpty()) lines << QString();
+        lines.back() = QStringLiteral("保存しました");
+    }
+    status_->setText(lines.join(QLatin1Char('\n')));
+    btn_[kBtnUndo]->setEnabled(editor_.CanUndo());
+    btn_[kBtnRedo]->setEnabled(editor_.CanRedo());
+}
+
+void frmMain::Saved()
+{
+    savedTimer_->start(3000);
+    StatusChanged();
+}
+
+bool frmMain::StartTestPlay(const std::string& program, const std::string& stageCopy, int16_t screen,
+                            const std::string& workFolder, std::string& error)
+{
+    // One test game at a time: the newest edits replace the game still running.
+    EndTestGame();
+    auto* game = new QProcess(this);
+    game->setProgram(Q(program));
+    game->setArguments(
+        {QStringLiteral("--test"), Q(stageCopy), QStringLiteral("--screen"), QString::number(screen)});
+    // A relative sheet path in the file is found from here, as the editor finds it.
+    game->setWorkingDirectory(Q(workFolder));
+    game->setProcessChannelMode(QProcess::ForwardedChannels);
+    game->start();
+    if (!game->waitForStarted(10000)) {
+        error = program + ": " + game->errorString().toStdString();
+        delete game;
+        return false;
+    }
+    testGame_ = game;
+    testCopy_ = stageCopy;
+    connect(game, &QProcess::finished, this, [this, game] {
+        if (testGame_ != game) return;
+        QFile::remove(Q(testCopy_));
+        testCopy_.clear();
+        testGame_ = nullptr;
+        game->deleteLater();
+        activateWindow();
+    });
+    return true;
+}
+
+void frmMain::EndTestGame()
+{
+    if (!testGame_) return;
+    QProcess* game = testGame_;
+    testGame_ = nullptr;
+    game->disconnect(this);
+    game->kill();
+    game->waitForFinished(5000);
+    QFile::remove(Q(testCopy_));
+    testCopy_.clear();
+    game->deleteLater();
+}
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
     if (editor_.QueryClose()) {
+        // The game plays from the copy, which goes with the editor.
+        EndTestGame();
         event->accept();
     } else {
         event->ignore();
     }
 }
 
-}  // namespace qx
+}  // namespace qx::editor_window

@@ -2,11 +2,13 @@
 
 #include "assets/Assets.h"
 #include "game/dialogs/DialogLook.h"
+#include "common/StageLoader.h"
+#include "game/render/qt/QtPictureReader.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QIcon>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +29,8 @@ const QColor kGreen(0, 128, 0);
 const QColor kDarkGrey(64, 64, 64);
 const QColor kYellow(255, 255, 0);
 const QColor kLightText(255, 255, 255);
+constexpr int kWidth = 313;  // the dialog's own size, before any enlargement
+constexpr int kHeight = 243;
 
 // A label that acts on a click (press and release over it).
 class LinkLabel : public QLabel {
@@ -57,22 +61,6 @@ void Place(QLabel* label, int x, int y, int width, int height, const QColor& col
     label->setPalette(p);
 }
 
-Surface BuiltInSheet()
-{
-    InitAssets();
-    const QImage img = QImage(QString::fromLatin1(kSheetImage)).convertToFormat(QImage::Format_RGB32);
-    if (img.isNull()) return Surface(192, 512);
-    std::vector<uint32_t> px(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            px[static_cast<size_t>(y) * static_cast<size_t>(img.width()) + static_cast<size_t>(x)] = line[x] & 0x00FFFFFFu;
-    }
-    Surface s;
-    s.Assign(img.width(), img.height(), std::move(px));
-    return s;
-}
-
 }  // namespace
 
 frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
@@ -88,7 +76,7 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     setWindowTitle(QStringLiteral("CONFIG"));
     const QIcon icon(QString::fromLatin1(kIconImage));
     setWindowIcon(icon);
-    setFixedSize(313, 243);
+    setFixedSize(kWidth, kHeight);
     setFont(DialogFont());
 
     image1_ = new QLabel(this);
@@ -106,7 +94,8 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     Place(dsp_[3], 128, 28, 64, 25, kGreen);
     dsp_[3]->setFont(MonoGothicFont(9));
 
-    // The addresses lie past the labels' visible width, as on the original form.
+    // The addresses lie past the labels' visible width: the labels show only their captions,
+    // and a click opens the address.
     info_[0] = new LinkLabel(QStringLiteral("作者ホームページ") + QString(10, QChar(0x3000)) +
                                  QString::fromLatin1(kAuthorWebPage),
                              this, [this] { Info_Click(0); });
@@ -120,7 +109,11 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     Place(lbl_[0], 8, 148, 73, 17, kLightText);
     cmb_ = new QComboBox(this);
     cmb_->setGeometry(88, 144, 217, 20);
+    // The open list takes the keys itself; installed after the list's own filter, this one
+    // sees them first.
+    cmbList_ = cmb_->view();
     cmb_->installEventFilter(this);
+    cmbList_->installEventFilter(this);
     lbl_[1] = new QLabel(QStringLiteral("最高スピード"), this);
     Place(lbl_[1], 8, 180, 73, 17, kLightText);
     dsp_[0] = new QLabel(QStringLiteral("0"), this);
@@ -135,9 +128,14 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     btn_[0]->setGeometry(8, 208, 73, 25);
     btn_[1] = new QPushButton(QStringLiteral("閉じる"), this);
     btn_[1]->setGeometry(232, 208, 73, 25);
-    // Between the two buttons: where the player's own stage files go.
+    nextGameNote_ = new QLabel(QStringLiteral("ステージは次のゲームから"), this);
+    Place(nextGameNote_, 84, 213, 145, 17, kYellow);
+    nextGameNote_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    nextGameNote_->setVisible(!StageFileAppliesAtOnce(w_));
+    // Beside the mail address, clear of the note between the buttons: where the player's
+    // own stage files go.
     folderButton_ = new QPushButton(QStringLiteral("ステージフォルダ"), this);
-    folderButton_->setGeometry(88, 208, 137, 25);
+    folderButton_->setGeometry(208, 86, 97, 25);
     openFolder_ = [](const std::string& folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
     };
@@ -160,7 +158,7 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
 
 void frmConfg::FillStageFileList()
 {
-    // Listing reads every file into a scratch model: the loaded set stays what it was.
+    // Listing checks every file in a scratch model: the loaded set stays what it was.
     files_ = ListStageFolders(StageFolders(FileLocations(w_)));
     cmb_->clear();
     for (const std::string& label : StageFileLabels(files_)) cmb_->addItem(QString::fromStdString(label));
@@ -187,7 +185,23 @@ void frmConfg::BTN_Click(int index)
     }
     const bool valid = selectedFile_ >= 0 && static_cast<size_t>(selectedFile_) < files_.size();
     const std::string path = valid ? files_[static_cast<size_t>(selectedFile_)].Path() : std::string();
-    RegisterConfig(w_, pictures_, messageBox_, path, static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
+    const int16_t r = RegisterConfig(w_, pictures_, messageBox_, path, static_cast<int16_t>(sspeed_->value()),
+                                     BuiltInSheet());
+    // Either way the dialog stays open: a refused file has been reported by the message box
+    // and changed nothing but the speed, so the player can pick another file at once.
+    if (r == kStageRejected) return;
+}
+
+const Surface& frmConfg::BuiltInSheet()
+{
+    if (!builtInSheet_) {
+        // The sheet is built in: a failed read leaves a blank sheet of its size.
+        builtInSheet_.emplace(192, 512);
+        int errNumber = 0;
+        std::string errText;
+        QtPictureReader().Read(kSheetImage, *builtInSheet_, errNumber, errText);
+    }
+    return *builtInSheet_;
 }
 
 void frmConfg::paintEvent(QPaintEvent* event)
@@ -195,6 +209,8 @@ void frmConfg::paintEvent(QPaintEvent* event)
     QDialog::paintEvent(event);
     QPainter p(this);
     p.fillRect(rect(), kBackground);
+    // The window may show the dialog enlarged by a whole factor.
+    p.scale(static_cast<qreal>(width()) / kWidth, static_cast<qreal>(height()) / kHeight);
     p.setPen(QColor(128, 128, 128));
     p.drawLine(8, 127, 304, 127);
     p.setPen(Qt::white);
@@ -204,11 +220,17 @@ void frmConfg::paintEvent(QPaintEvent* event)
 bool frmConfg::eventFilter(QObject* watched, QEvent* event)
 {
     // CMB_KeyDown: the stage file is chosen with the mouse; keys would change the row
-    // without the player seeing the list. Tab still moves the focus on, and Esc still
-    // closes the dialog as "閉じる" does.
-    if (watched == cmb_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    // without the player seeing the list, and on the open list arrows and Enter would pick
+    // another file. Tab still moves the focus on, and Esc still closes the open list, or
+    // the dialog as "閉じる" does.
+    const bool onList = watched == cmbList_;
+    // The open list picks the row on Enter already at the shortcut check, before the press.
+    const QEvent::Type type = event->type();
+    if ((watched == cmb_ || onList) && (type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+                                        (onList && type == QEvent::ShortcutOverride))) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape) return true;
+        const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        if (key != Qt::Key_Escape && !(tab && !onList)) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -10,9 +10,11 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -42,6 +44,8 @@ public:
     QPushButton* BTN(int i) const { return btn_.at(static_cast<size_t>(i)); }
     // Opens the user's stage folder (made when missing) in the file manager.
     QPushButton* FolderButton() const { return folderButton_; }
+    // Shown while a game is on: a stage file chosen then applies from the next game.
+    QLabel* NextGameNote() const { return nextGameNote_; }
     int16_t SelectedFile() const { return selectedFile_; }
     // The files behind CMB's rows, in the same order.
     const std::vector<StageFileEntry>& LST() const { return files_; }
@@ -54,11 +58,14 @@ private:
     void FillStageFileList();
     void Info_Click(int index);
     void BTN_Click(int index);
+    // The game's built-in sheet, decoded on first use and kept for the dialog's life.
+    const Surface& BuiltInSheet();
 
     World& w_;
     PictureReader& pictures_;
     MessageBoxFn messageBox_;
     std::function<void(const std::string&)> openFolder_;
+    std::optional<Surface> builtInSheet_;
     std::vector<StageFileEntry> files_;
     int16_t selectedFile_ = 0;
 
@@ -67,9 +74,11 @@ private:
     std::array<QLabel*, 2> info_{};
     std::array<QLabel*, 2> lbl_{};
     QComboBox* cmb_ = nullptr;
+    QAbstractItemView* cmbList_ = nullptr;  // CMB's drop-down list
     QScrollBar* sspeed_ = nullptr;
     std::array<QPushButton*, 2> btn_{};
     QPushButton* folderButton_ = nullptr;
+    QLabel* nextGameNote_ = nullptr;
 };
 
 }  // namespace qx

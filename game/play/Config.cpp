@@ -1,6 +1,8 @@
 #include "game/play/Config.h"
 
+#include "common/Ascii.h"
 #include "common/Func.h"
+#include "common/Profile.h"
 #include "common/Settings.h"
 #include "common/StageLoader.h"
 
@@ -13,19 +15,10 @@ namespace qx {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) c = LowerAscii(c);
-    return out;
-}
-
 bool IsStageFileName(const std::string& name)
 {
     constexpr std::string_view ext = ".dat";
-    return name.size() >= ext.size() && LowerAscii(name.substr(name.size() - ext.size())) == ext;
+    return name.size() >= ext.size() && AsciiLowerCopy(name.substr(name.size() - ext.size())) == ext;
 }
 
 }  // namespace
@@ -43,17 +36,21 @@ std::vector<StageFileEntry> ListStageFiles(const std::string& folder)
         if (IsStageFileName(name)) files.push_back({std::move(name), {}, folder, {}, true});
     }
     std::sort(files.begin(), files.end(), [](const StageFileEntry& a, const StageFileEntry& b) {
-        const std::string la = LowerAscii(a.FileName), lb = LowerAscii(b.FileName);
+        const std::string la = AsciiLowerCopy(a.FileName), lb = AsciiLowerCopy(b.FileName);
         return la != lb ? la < lb : a.FileName < b.FileName;
     });
 
+    // The files are not kept in the profile cache: the list must cost neither the model
+    // being played nor memory for the rest of the run.
     const std::string base = WithBackslash(folder);
     for (StageFileEntry& f : files) {
-        // A scratch model per file: listing must not disturb the model being played.
+        // A scratch model per file, read through one uncached parse: whether the loader
+        // refuses it is shown, so the whole file is checked, not only its set name.
         auto scratch = std::make_unique<StageModel>();
-        const int16_t r = LoadStageFile(*scratch, base + f.FileName);
-        f.Usable = r != kStageRejected;
-        f.SetName = f.Usable ? scratch->StageName : std::string("*ERR*");
+        f.Usable = LoadStageFileOnce(*scratch, base + f.FileName) != kStageRejected;
+        // A refused file changed nothing in the scratch model: its name is read on its own.
+        f.SetName = f.Usable ? scratch->StageName
+                             : ReadProfileStringOnce("Setting", "Name", kNoNameMark, base + f.FileName);
     }
     return files;
 }
@@ -128,8 +125,12 @@ int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& me
         return kStageRejected;
     }
 
+    const bool atOnce = StageFileAppliesAtOnce(w);
+    // During a game the file is read into a scratch model: the one in play stays whole.
+    std::unique_ptr<StageModel> scratch = atOnce ? nullptr : std::make_unique<StageModel>();
+    StageModel& target = atOnce ? w.Model : *scratch;
     std::string error;
-    const int16_t r = LoadStageFile(w.Model, path, &error);
+    const int16_t r = LoadStageFile(target, path, &error);
     if (r == kStageRejected) {
         // The model still holds the old file, so StageFile keeps pointing at it: the game
         // never plays one file's stages with another file's data.
@@ -139,18 +140,45 @@ int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& me
         return r;
     }
 
+    const std::string previous = w.PendingStage ? w.PendingStage->Previous : w.Set.StageFile;
+    const bool previousKept = w.PendingStage ? w.PendingStage->PreviousKept : w.Set.KeepStoredFile;
     w.Set.StageFile = path;
     w.Set.KeepStoredFile = false;  // chosen here, so stored, even when the run began with FILE
     SaveSettings(w.Set);
 
     // The chosen set plays with its own sheet, as it would after a restart.
     Surface sheet = builtInSheet;
-    if (!w.Model.ImageFile.empty()) LoadSheetPicture(w.Model.ImageFile, sheet, pictures, messageBox);
-    w.Surf.pic = std::move(sheet);
-    w.Surf.pic.MarkAllDrawn();
+    if (!target.ImageFile.empty()) LoadSheetPicture(target.ImageFile, sheet, pictures, messageBox);
+    if (atOnce) {
+        w.PendingStage.reset();
+        w.Surf.pic = std::move(sheet);
+        w.Surf.pic.MarkAllDrawn();
+    } else {
+        w.PendingStage = PendingStageFile{path, previous, previousKept, std::move(sheet)};
+    }
 
     w.Set.SaveEnabled = -1;
     return r;
+}
+
+bool StageFileAppliesAtOnce(const World& w) { return w.Vars.GameState == Title; }
+
+void LoadPendingStageFile(World& w, const MessageBoxFn& messageBox)
+{
+    if (!w.PendingStage) return;
+    PendingStageFile pending = std::move(*w.PendingStage);
+    w.PendingStage.reset();
+    std::string error;
+    if (LoadStageFile(w.Model, pending.Path, &error) == kStageRejected) {
+        // Changed since it was chosen: the set in the model goes on being played.
+        if (messageBox) messageBox("Quarrix", error);
+        w.Set.StageFile = pending.Previous;
+        w.Set.KeepStoredFile = pending.PreviousKept;
+        SaveSettings(w.Set);
+        return;
+    }
+    w.Surf.pic = std::move(pending.Sheet);
+    w.Surf.pic.MarkAllDrawn();
 }
 
 }  // namespace qx

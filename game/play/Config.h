@@ -17,7 +17,7 @@ constexpr int16_t kSpeedMax = 6;
 
 struct StageFileEntry {
     std::string FileName;  // name inside the folder, e.g. "BASIC.DAT"
-    std::string SetName;   // its "Setting"/"Name"; "*ERR*" when missing or the file is refused
+    std::string SetName;   // its "Setting"/"Name"; "*ERR*" when it has none
     std::string Folder;    // the folder it was listed from
     std::string FolderTag;  // a short name of that folder, shown only to tell twins apart
     bool Usable = true;     // false: the loader refuses the file
@@ -32,8 +32,9 @@ struct StageFolder {
 };
 
 // The regular files of folder named "*.dat" in any letter case, sorted by name without
-// regard to case. Each file is read into a scratch model, so the shared model is never
-// touched. Empty when the folder cannot be read.
+// regard to case. Each file is checked as the loader reads it, into a scratch model through
+// one uncached parse: the shared model and the profile cache are not touched. Empty when
+// the folder cannot be read.
 std::vector<StageFileEntry> ListStageFiles(const std::string& folder);
 
 // The files of every folder in order, each folder as ListStageFiles; a folder named twice
@@ -63,7 +64,18 @@ std::string VersionText(int major, int minor, int revision);
 // SaveEnabled = true. Returns the loader's result. On kStageRejected (or an empty
 // fileName) the model, StageFile and pic keep what they held, the loader's message goes to
 // messageBox (not for an empty path), and only the speed is stored.
+// Outside the title (a game is on) the speed applies at once and the file is checked and
+// stored the same way, but the model and pic stay the running game's: the file and its
+// sheet wait in w.PendingStage for LoadPendingStageFile.
 int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& messageBox,
                        const std::string& path, int16_t speed, const Surface& builtInSheet);
+
+// True when "登録" would load the chosen file at once (the title is shown).
+bool StageFileAppliesAtOnce(const World& w);
+
+// At the return to the title: loads w.PendingStage, if any, into the model and pic. A file
+// the loader now refuses leaves both as they were and StageFile back at the previous file,
+// with the loader's message.
+void LoadPendingStageFile(World& w, const MessageBoxFn& messageBox);
 
 }  // namespace qx

@@ -7,7 +7,7 @@
 #include "common/Settings.h"
 #include "common/StageModel.h"
 #include "game/play/Host.h"
-#include "game/render/Draw.h"
+#include "game/play/Sprites.h"
 #include "game/render/ScoreBoard.h"
 #include "game/render/SheetPicture.h"
 #include "game/render/Text.h"
@@ -57,6 +57,22 @@ struct GameVars : SpriteVars {
     int16_t SpeedLevel = 0;
 };
 
+// Test-play from the editor: one stage file played from one stage, with the settings
+// file only read for the speed, never written, and no clear record read or raised.
+struct TestPlayRun {
+    std::string StageFile;
+    int16_t Screen = 0;
+};
+
+// A stage file chosen in CONFIG while a game was on: it is loaded when the game next shows
+// the title, so the running game keeps the data it started with.
+struct PendingStageFile {
+    std::string Path;      // the new StageFile, already stored
+    std::string Previous;  // the StageFile whose data the model holds
+    bool PreviousKept = false;  // Previous came from the command line: it is never stored
+    Surface Sheet;         // its sheet picture, read when it was chosen
+};
+
 // Everything one run of the game owns; a test makes a fresh one.
 struct World {
     std::string AppFolder;  // folder of the program, without trailing "/"
@@ -70,8 +86,11 @@ struct World {
     GameVars Vars;
     Random Rng;
     DigitWidthTable DigitWidth{};
-    // When set, InitMainWindow seeds Rng with it instead of the clock (tests, qxplay).
-    std::optional<uint64_t> Seed;
+    // InitMainWindow seeds Rng with it. The program's main takes it from the clock; tests
+    // and qxplay fix it, so the core itself never reads the time.
+    uint64_t Seed = 0;
+    std::optional<TestPlayRun> TestPlay;
+    std::optional<PendingStageFile> PendingStage;
 };
 
 // w.Loc, or the portable layout in w.AppFolder.
@@ -84,6 +103,8 @@ constexpr int16_t kWallTop = 32;
 constexpr int16_t kBarZoneTop = 360;
 constexpr Rect kPointerClip{32, 360, 442, 80};  // client x 32..473, y 360..439
 constexpr int16_t kLastBallMax = 5;             // at most 6 balls in play
+// The CONFIG label on the score board; a press inside it, edges included, opens the dialog.
+constexpr Rect kConfigButton{30, 272, 100, 24};  // board x 30..130, y 272..296
 
 class Game {
 public:
@@ -110,9 +131,19 @@ public:
     void Tick();
 
     World& world() { return w_; }
-    DrawWorld drawWorld() { return DrawWorld{w_.Model, w_.Vars, w_.Surf}; }
 
-    // The steps the handlers string together; public so tests can drive them one by one.
+    // The click at the title without the frame loop: a new game, the stage dialog when a
+    // stage was ever cleared, the stage drawn and revealed, the pointer captured. False
+    // when the window closed while the dialog was open (nothing is served then).
+    bool ServeStage();
+    // The click after a miss without the frame loop: ball and bar back, field revealed.
+    void ServeAgain();
+
+private:
+    // Tests drive the single steps below through it (tests/game/play/PlayWorld.h).
+    friend struct GameSteps;
+
+    DrawWorld drawWorld() { return DrawWorld{w_.Model, w_.Vars, w_.Surf}; }
     void InitMainWindow();
     void ToggleMouseCapture();
     // Runs frames until GameState leaves Playing or the window closes.
@@ -134,12 +165,11 @@ public:
     void ShowTitle();
     void ShowMiss();
     void ShowStageClear();
-    // (Speed + 10 - SpeedLevel) * 3, never negative.
+    // (Speed + 10 - SpeedLevel) * 3; 3 ms where that is 0 or less.
     int FrameDelay() const;
     // Index of the last stage that can be played: ScreenCount kept within 0..100.
     int16_t LastScreen() const;
 
-private:
     const SpriteDef& BallType(int16_t kind) const;
     const SpriteDef& BarType() const;
     const SpriteDef& ItemType() const;
@@ -153,6 +183,7 @@ private:
     PictureReader& pictures_;
     std::string startUpMessage_;  // a rejected stage file, shown by Form_Load
     std::set<std::string> messagesShown_;
+    bool stageRejected_ = false;  // the stage in play was refused by the loader
 };
 
 }  // namespace qx

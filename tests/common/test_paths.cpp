@@ -176,10 +176,44 @@ TEST(CommandLine, ParsesOptionsAndOneFile)
     EXPECT_EQ(ParseCommandLine({"-platform", "wayland"}).Platform, "wayland");
 }
 
+// The editor's test-play line, which only the game takes.
+TEST(CommandLine, TestPlayTakesAFileAndAStage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string file;
+        int screen;
+    } cases[] = {
+        {{"--test", "c.dat", "--screen", "7"}, true, "c.dat", 7},
+        {{"--screen", "100", "--test", "c.dat"}, true, "c.dat", 100},
+        {{"--test", "c.dat"}, true, "c.dat", 0},
+        {{"--test", "c.dat", "--screen", "101"}, false, "", 0},
+        {{"--test", "c.dat", "--screen", "-1"}, false, "", 0},
+        {{"--test", "c.dat", "--screen", "2x"}, false, "", 0},
+        {{"--test", "c.dat", "--screen"}, false, "", 0},
+        {{"--test"}, false, "", 0},
+        {{"--screen", "3"}, false, "", 0},
+        {{"--test", "c.dat", "other.dat"}, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = ParseCommandLine(c.args, true);
+        const std::string name = c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : "");
+        EXPECT_EQ(cl.What, c.ok ? CommandLine::Action::Run : CommandLine::Action::Usage) << name;
+        if (!c.ok) continue;
+        EXPECT_EQ(cl.TestFile, c.file) << name;
+        EXPECT_EQ(cl.Screen, c.screen) << name;
+    }
+    // The editor does not take it, and only the game's help tells of it.
+    EXPECT_EQ(ParseCommandLine({"--test", "c.dat"}).What, CommandLine::Action::Usage);
+    EXPECT_NE(UsageText("Quarx", "f", true).find("--screen N"), std::string::npos);
+    EXPECT_EQ(UsageText("QxTools", "f").find("--test"), std::string::npos);
+}
+
 TEST(CommandLine, HelpVersionAndRefusalEndTheRunWithTheirStatus)
 {
     const Locations loc = PortableLocations("/opt/q");
-    const ProgramInfo prog{"Quarx", "a stage file to play this run", false};
+    const ProgramInfo prog{"Quarx", "a stage file to play this run", false, true};
     struct Case {
         std::vector<const char*> argv;
         int status;
@@ -191,6 +225,8 @@ TEST(CommandLine, HelpVersionAndRefusalEndTheRunWithTheirStatus)
         {{"Quarx", "--nope"}, 2, "", "unknown option: --nope\nUsage: Quarx"},
         {{"Quarx", "/no/such/a.dat"}, 1, "", "cannot read /no/such/a.dat"},
         {{"Quarx", QX_TEST_DATA "/stages/basic.dat"}, -1, "", ""},
+        {{"Quarx", "--test", QX_TEST_DATA "/stages/basic.dat", "--screen", "1"}, -1, "", ""},
+        {{"Quarx", "--test", "/no/such/copy.dat"}, 2, "", "--test /no/such/copy.dat is missing or empty"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;

@@ -28,6 +28,17 @@ eval "$(xdotool getwindowgeometry --shell "$dlg")"
 sleep 0.5  # let the first paint land before the shot
 import -window "$dlg" "$out/dialogs_config.png" || fail "no screenshot"
 
+# Keys on the open stage-file list change nothing: Down and Enter would pick the second
+# file (checked at "登録" below); Esc only closes the list.
+xdotool mousemove --window "$dlg" 196 154 click 1
+wait_for 30 list_open || fail "the stage-file list did not open"
+xdotool key Down Down Return
+xdotool key End Return
+xwininfo -id "$list" | grep -q IsViewable || fail "Enter closed the open list"
+xdotool key Escape
+wait_for 30 sh -c "! xwininfo -id $list 2>/dev/null | grep -q IsViewable" || fail "Esc did not close the list"
+xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null || fail "Esc on the list closed the dialog"
+
 # The scroll bar's right arrow (bar at 136,176 169x17): 2 becomes 3; then "登録".
 xdotool mousemove --window "$dlg" 298 184 click 1
 xdotool mousemove --window "$dlg" 44 220 click 1

@@ -2,10 +2,17 @@
 // profile reader and loaders as the game and the editor.
 
 #include "common/Func.h"
+#include "common/Numbers.h"
+#include "common/Profile.h"
 #include "common/StageLoader.h"
 #include "common/StageModel.h"
+#include "game/render/SheetPicture.h"
+#include "game/render/qt/QtPictureReader.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -31,35 +38,24 @@ constexpr const char* kHelp =
     "  set    write SECTION/KEY = VALUE, keeping every other byte of the file; exit 1 with a\n"
     "         message when the file cannot be written\n"
     "  check  load the file and every stage's blocks as the game does and print every\n"
-    "         problem, one per line (bounds, missing stage sections, blocks outside the field\n"
-    "         or overlapping, block types at or above [Block] Count, a missing sheet\n"
-    "         picture); exit 0 when there is none, 1 otherwise\n"
+    "         problem, one per line, as it is found (bounds, refused stages, rows with text\n"
+    "         that is no number, missing stage sections, blocks outside the field or\n"
+    "         overlapping, block types at or above [Block] Count, a sheet picture the game\n"
+    "         cannot find or read); exit 0 when there is none, 1 otherwise\n"
     "  dump   print the loaded model: set name, sheet, counts, every type row, the stage\n"
     "         list and each stage's blocks; exit 1 when the file is rejected\n"
+    "\n"
+    "check and dump exit 1 with a message when FILE does not exist or cannot be read; get\n"
+    "then prints the default and says so on stderr.\n"
     "\n"
     "Exit status 2: a wrong call.\n";
 
 // A default no real value looks like: tells a missing key from a present one.
 constexpr const char* kAbsent = "*qxstage: absent*";
 
-constexpr int kFieldWidth = 480;
-constexpr int kFieldHeight = 440;
 constexpr int kCell = 16;
 constexpr int kColumns = 30;
 constexpr int kRows = 28;
-
-std::string Key3(int i)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%03d", i);
-    return buf;
-}
-
-std::string BaseName(const std::string& path)
-{
-    const size_t p = path.find_last_of('/');
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
 
 std::string Num(float v)
 {
@@ -75,6 +71,32 @@ std::string SpriteRow(const SpriteDef& d, int columns)
     std::string s;
     for (int i = 0; i < columns; ++i) s += (i ? "," : "") + std::to_string(v[i]);
     return s;
+}
+
+std::string Plural(long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Why FILE cannot be read as a stage file, or "" when it can. Such a file reads as missing:
+// every key gives its default.
+std::string Unusable(const std::string& path)
+{
+    switch (CheckFile(ResolvePath(path))) {
+        case 0:
+            break;
+        case 1:
+            return "is empty (it reads like a missing file)";
+        case 10:
+            return "does not exist";
+        default:
+            return "cannot be read (not a regular file, or no permission)";
+    }
+    struct stat st {};
+    if (stat(ResolvePath(path).c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) > kMaxProfileBytes)
+        return "is larger than " + std::to_string(kMaxProfileBytes >> 20) +
+               " MiB (it reads like a missing file)";
+    return "";
 }
 
 std::string CurrentFolder()
@@ -102,14 +124,23 @@ void CheckSheet(const StageModel& m, const std::string& path, const std::string&
                 std::vector<std::string>& out)
 {
     const std::string where = file + ": [Setting] ImageFile = " + m.ImageFile;
-    if (m.ImageFile == "*ERR*") {
+    if (m.ImageFile == kNoNameMark) {
         out.push_back(file + ": [Setting] ImageFile is missing (reads as *ERR*)");
         return;
     }
-    if (m.ImageFile == "*NoData*") return;
+    if (m.ImageFile == kNoDataSheet) return;
     const std::string fromCwd = ResolvePath(m.ImageFile);
     const int16_t cwd = CheckFile(fromCwd);
-    if (cwd == 0) return;
+    if (cwd == 0) {
+        // Read as the programs read it: the same reader and limits.
+        QtPictureReader reader;
+        Surface pic;
+        std::string message;
+        if (LoadSheetPicture(fromCwd, pic, reader,
+                             [&](const std::string&, const std::string& text) { message = text; }) != 0)
+            out.push_back(where + " (the picture cannot be used: " + message + ")");
+        return;
+    }
     std::string beside;
     int16_t besideResult = 10;
     if (!m.ImageFile.empty() && m.ImageFile[0] != '/' && m.ImageFile[0] != '\\') {
@@ -131,6 +162,67 @@ void NegativeCount(const std::string& file, const char* section, const char* key
                    std::vector<std::string>& out)
 {
     if (v < 0) out.push_back(file + ": [" + section + "] " + key + " = " + std::to_string(v) + " (below 0)");
+}
+
+// True when text is a number as a whole (blanks ignored), so that it reads as written; an
+// empty column reads 0 and is no text.
+bool IsWholeNumber(std::string_view text)
+{
+    std::string t;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n') t.push_back(c);
+    if (t.empty()) return true;
+    std::size_t i = 0;
+    auto digits = [&](auto isDigit) {
+        const std::size_t from = i;
+        while (i < t.size() && isDigit(t[i])) ++i;
+        return i > from;
+    };
+    auto dec = [](char c) { return c >= '0' && c <= '9'; };
+    if (t[0] == '&' && t.size() > 1) {
+        const char p = static_cast<char>(t[1] & ~0x20);
+        i = 2;
+        const bool any =
+            p == 'H'   ? digits([](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })
+            : p == 'O' ? digits([](char c) { return c >= '0' && c <= '7'; })
+                       : false;
+        if (i < t.size() && t[i] == '&') ++i;
+        return any && i == t.size();
+    }
+    if (t[i] == '+' || t[i] == '-') ++i;
+    bool any = digits(dec);
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        any = digits(dec) || any;
+    }
+    if (!any) return false;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (!digits(dec)) return false;
+    }
+    return i == t.size();
+}
+
+// A row whose columns hold text that is no number (a wrong separator: "48;16;16") loads
+// as something else: one line with the columns at fault and what the row reads as.
+void CheckRowText(const std::string& file, const std::string& path, const std::string& section,
+                  const std::string& key, int columns, std::vector<std::string>& out)
+{
+    const std::string row = ReadProfileString(section, key, kAbsent, path);
+    if (row == kAbsent) return;
+    std::string bad, reads;
+    int badCount = 0;
+    for (int c = 1; c <= columns; ++c) {
+        const std::string field = GetField(row, static_cast<int16_t>(c), ",");
+        if (!IsWholeNumber(field)) bad += (badCount++ ? ", " : "") + std::to_string(c);
+        reads += (c > 1 ? "," : "") + Num(static_cast<float>(Val(field)));
+    }
+    if (badCount > 0)
+        out.push_back(file + ": [" + section + "] " + key + " = " + row +
+                      (badCount == 1 ? " (column " + bad + " is not a number"
+                                     : " (columns " + bad + " are not numbers") +
+                      "; the row reads as " + reads + ")");
 }
 
 // Field, type and overlap checks of the blocks loaded for one stage.
@@ -165,6 +257,7 @@ void CheckBlocks(const StageModel& m, const std::string& path, const std::string
             continue;
         }
         flushMissing(i - 1);
+        CheckRowText(file, path, name, key, 3, out);
         const std::string where = file + ": [" + name + "] " + key + " = " + text;
         if (b.Type < 0) continue;  // an unusable type: reported by the loader
         const float col = b.X / kCell, row = b.Y / kCell;
@@ -182,59 +275,109 @@ void CheckBlocks(const StageModel& m, const std::string& path, const std::string
                           Num(b.Y) + ") reaches past the 480x440 field)");
         boxes.push_back({i, b.X, b.Y, w, h});
     }
+    // Each block that overlaps earlier ones is one line: how many, and the first of them.
     // Sorted by x, a block can only overlap the ones that start before its right edge.
     std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.x < b.x; });
-    std::vector<std::pair<int, int>> pairs;
+    std::vector<int> earlier(kBlockMax + 1, 0), first(kBlockMax + 1, 0);
     for (size_t a = 0; a < boxes.size(); ++a)
         for (size_t b = a + 1; b < boxes.size() && boxes[b].x < boxes[a].x + boxes[a].w; ++b)
-            if (boxes[b].y < boxes[a].y + boxes[a].h && boxes[a].y < boxes[b].y + boxes[b].h)
-                pairs.emplace_back(std::min(boxes[a].index, boxes[b].index),
-                                   std::max(boxes[a].index, boxes[b].index));
-    std::sort(pairs.begin(), pairs.end());
-    for (const auto& [first, second] : pairs)
-        out.push_back(file + ": [" + name + "] " + Key3(second) + " overlaps " + Key3(first));
+            if (boxes[b].y < boxes[a].y + boxes[a].h && boxes[a].y < boxes[b].y + boxes[b].h) {
+                const int lo = std::min(boxes[a].index, boxes[b].index),
+                          hi = std::max(boxes[a].index, boxes[b].index);
+                if (earlier[hi]++ == 0 || lo < first[hi]) first[hi] = lo;
+            }
+    for (int i = 1; i <= kBlockMax; ++i) {
+        if (earlier[i] == 1)
+            out.push_back(file + ": [" + name + "] " + Key3(i) + " overlaps " + Key3(first[i]));
+        else if (earlier[i] > 1)
+            out.push_back(file + ": [" + name + "] " + Key3(i) + " overlaps " + std::to_string(earlier[i]) +
+                          " earlier blocks, the first " + Key3(first[i]));
+    }
+}
+
+// Lines are printed as each part of the file is checked, so that a large file neither waits
+// to the end nor holds every line in memory.
+class Report {
+public:
+    std::vector<std::string> Lines;
+    bool Any = false;
+    void Flush()
+    {
+        for (const std::string& line : Lines) std::cout << line << '\n';
+        std::cout.flush();
+        Any = Any || !Lines.empty();
+        Lines.clear();
+    }
+};
+
+// A "Count" the loader refuses makes it refuse the stage whole: the stage plays empty.
+bool CountRefused(const std::string& path, const std::string& section)
+{
+    int16_t n = 0;
+    return !TryCInt16(Val(ReadProfileString(section, "Count", "0", path)), n) || n > kBlockMax;
 }
 
 int Check(const std::string& path)
 {
     const std::string file = BaseName(path);
-    std::vector<std::string> out;
-    const int16_t readable = CheckFile(path);
-    if (readable != 0) {
-        std::cout << file << ": " << CheckFileText(readable) << " (" << path << ")\n";
+    if (const std::string why = Unusable(path); !why.empty()) {
+        std::cout << file << ": the file " << why << " (" << path << ")\n";
         return 1;
     }
+    Report r;
+    std::vector<std::string>& out = r.Lines;
     auto m = std::make_unique<StageModel>();
     CheckStageFile(*m, path, out);
-    if (m->StageName == "*ERR*") out.push_back(file + ": [Setting] Name is missing (the set reads as *ERR*)");
+    if (m->StageName == kNoNameMark)
+        out.push_back(file + ": [Setting] Name is missing (the set reads as *ERR*)");
     CheckSheet(*m, path, file, out);
     NegativeCount(file, "Tile", "BLTileCount", m->BLTileCount, out);
     NegativeCount(file, "Tile", "BGTileCount", m->BGTileCount, out);
     NegativeCount(file, "Block", "Count", m->BlockTypeCount, out);
     NegativeCount(file, "Screen", "Count", m->ScreenCount, out);
+    for (int i = 0; i < kItemRowsLoaded; ++i)
+        CheckRowText(file, path, "Item", "Info" + std::to_string(i), 9, out);
+    for (int i = 0; i < m->BLTileCount && i <= kTileMax; ++i)
+        CheckRowText(file, path, "Tile", "BLTile" + std::to_string(i), 2, out);
+    for (int i = 0; i < m->BGTileCount && i <= kTileMax; ++i)
+        CheckRowText(file, path, "Tile", "BGTile" + std::to_string(i), 2, out);
+    for (int i = 0; i <= kBallTypeMax; ++i)
+        CheckRowText(file, path, "Ball", "Info" + std::to_string(i), 12, out);
+    for (int i = 0; i <= kBarTypeMax; ++i)
+        CheckRowText(file, path, "Bar", "Info" + std::to_string(i), 12, out);
+    for (int i = 0; i < m->BlockTypeCount && i <= kBlockTypeMax; ++i)
+        CheckRowText(file, path, "Block", "Info" + std::to_string(i), 12, out);
+    r.Flush();
     for (int s = 0; s <= m->ScreenCount && s <= kScreenMax; ++s) {
         const std::string& name = m->ScreenNames[static_cast<size_t>(s)];
         const std::string listed = file + ": [Screen] " + Key3(s);
+        m->CurScreen = static_cast<int16_t>(s);
         if (ReadProfileString("Screen", Key3(s), kAbsent, path) == kAbsent) {
             out.push_back(listed + " is missing (the stage reads as an empty section name)");
-            continue;
-        }
-        if (ReadProfileString(name, "Count", kAbsent, path) == kAbsent) {
+        } else if (ReadProfileString(name, "Count", kAbsent, path) == kAbsent) {
             out.push_back(listed + " = " + name + " (no section [" + name +
                           "] with a Count: the stage plays empty)");
-            continue;
+        } else if (CountRefused(path, name)) {
+            // Refused whole: its rows are never read, so nothing is said about them.
+            std::string error;
+            LoadScreenBlocks(*m, path, nullptr, &error);
+            out.push_back(error + ": the stage is refused and plays empty");
+        } else {
+            CheckScreenBlocks(*m, path, out);
+            NegativeCount(file, name.c_str(), "Count", m->BlockCount, out);
+            CheckBlocks(*m, path, file, name, out);
         }
-        m->CurScreen = static_cast<int16_t>(s);
-        CheckScreenBlocks(*m, path, out);
-        NegativeCount(file, name.c_str(), "Count", m->BlockCount, out);
-        CheckBlocks(*m, path, file, name, out);
+        r.Flush();
     }
-    for (const std::string& line : out) std::cout << line << '\n';
-    return out.empty() ? 0 : 1;
+    return r.Any ? 1 : 0;
 }
 
 int Dump(const std::string& path)
 {
+    if (const std::string why = Unusable(path); !why.empty()) {
+        std::cerr << "qxstage: " << path << ": the file " << why << '\n';
+        return 1;
+    }
     auto m = std::make_unique<StageModel>();
     std::string error;
     const int16_t r = LoadStageFile(*m, path, &error);
@@ -277,7 +420,7 @@ int Dump(const std::string& path)
             status = 1;
             continue;
         }
-        o << "  " << Key3(s) << " [" << name << "]: " << m->BlockCount << " blocks\n";
+        o << "  " << Key3(s) << " [" << name << "]: " << Plural(m->BlockCount, "block", "blocks") << '\n';
         for (int i = 1; i <= m->BlockCount && i <= kBlockMax; ++i) {
             const BlockCell& b = m->Blocks[static_cast<size_t>(i)];
             o << "    " << Key3(i) << " at (" << Num(b.X) << ", " << Num(b.Y) << ") type " << b.Type
@@ -296,6 +439,8 @@ int Run(const std::vector<std::string>& a)
     if (!a.empty()) {
         const std::string& cmd = a[0];
         if (cmd == "get" && (a.size() == 4 || a.size() == 5)) {
+            if (const std::string why = Unusable(a[1]); !why.empty())
+                std::cerr << "qxstage: " << a[1] << ": the file " << why << "; printing the default\n";
             std::cout << ReadProfileString(a[2], a[3], a.size() == 5 ? a[4] : "", a[1]) << '\n';
             return 0;
         }

@@ -3,37 +3,8 @@
 # blocks with the mouse, saves, adds a screen and saves it, and checks the file each time.
 # Screenshots of the editor and of the dialog are left in OUT_DIR for a look.
 # Usage: editor_e2e.sh BUILD_DIR OUT_DIR   (DISPLAY set, e.g. by scripts/with-xvfb.sh)
-set -euo pipefail
-build=$1
-out=$2
-mkdir -p "$out"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "editor_e2e: $*" >&2; exit 1; }
-# wait_for DESCRIPTION COMMAND...: polls the command for up to 20 s.
-wait_for() {
-    local what=$1; shift
-    for _ in $(seq 1 200); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for $what"
-}
-window_named() { xdotool search --onlyvisible --name "$1" | head -n 1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-file_has() { grep -q -- "$2" "$1"; }
-# click WINDOW X Y [BUTTON]: a move, then a press and release, at a point of the window.
-click() {
-    xdotool mousemove --window "$1" "$2" "$3"
-    xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
-    xdotool click "${4:-1}"
-}
+E2E_NAME=editor_e2e
+. "$(dirname "$0")/lib.sh"
 
 stage="$work/basic.dat"
 cp "$build/BASIC.DAT" "$stage"
@@ -45,7 +16,7 @@ win=$(window_named '^Quarrix$')
 xdotool windowmove --sync "$win" 0 0
 
 # "読込": the open-file dialog; the path is typed into its file-name field.
-click "$win" 528 332
+click "$win" 528 329
 wait_for "the open-file dialog" has_window 'ファイルを開く'
 dlg=$(window_named 'ファイルを開く')
 xdotool windowfocus --sync "$dlg" || true
@@ -62,7 +33,7 @@ click "$win" $((8 + 200)) $((8 + 300))
 click "$win" $((8 + 328)) $((8 + 300))
 click "$win" $((8 + 200)) $((8 + 300)) 3
 # "保存"
-click "$win" 600 332
+click "$win" 600 329
 wait_for "the saved screen" file_has "$stage" '^Count=41'
 grep -q '^041=020,018,01,' "$stage" || fail "block 41 not saved as 020,018,01,"
 dump=$("$build/qxstage" dump "$stage")
@@ -72,7 +43,7 @@ grep -qF '041 at (320, 288) type 1' <<<"$dump" || fail "qxstage reads block 41 w
 import -window root -crop 640x453+0+0 +repage "$out/editor-stage.png"
 
 # "追加": a new screen named E2E, one block on it, saved.
-click "$win" 528 364
+click "$win" 520 354
 wait_for "the input box" has_window '^QuarrixMapEditer$'
 box=$(window_named '^QuarrixMapEditer$')
 xdotool windowfocus --sync "$box" || true
@@ -80,10 +51,10 @@ xdotool type --delay 20 "E2E"
 xdotool key Return
 wait_for "the input box to close" bash -c "! xdotool search --onlyvisible --name '^QuarrixMapEditer\$'"
 click "$win" $((8 + 168)) $((8 + 168))
-click "$win" 600 332
+click "$win" 600 329
 wait_for "the added screen" file_has "$stage" '^014=E2E'
 dump=$("$build/qxstage" dump "$stage")
-grep -qF '014 [E2E]: 1 blocks' <<<"$dump" || fail "qxstage reads the added screen wrongly"
+grep -qF '014 [E2E]: 1 block' <<<"$dump" || fail "qxstage reads the added screen wrongly"
 grep -q '^Count=14' "$stage" || fail "the screen list count is not 14"
 import -window root -crop 640x453+0+0 +repage "$out/editor-added.png"
 

@@ -3,6 +3,7 @@
 #include "game/play/Config.h"
 
 #include "common/Func.h"
+#include "common/Profile.h"
 #include "tests/game/dialogs/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,24 @@ TEST(ListStageFiles, ListsDatFilesInAnyCaseByNameIgnoringCase)
     const auto files = ListStageFiles(folder.Path());
     EXPECT_EQ(Names(files, false),
               (std::vector<std::string>{"alpha.dat", "BASIC.DAT", "broken.dat", "noname.dat", "Zeta.Dat"}));
-    // No name and a file the loader refuses both show as "*ERR*".
+    // A file without a set name shows "*ERR*"; a file the loader refuses keeps its name and
+    // is marked unusable (choosing it gives the loader's message).
     EXPECT_EQ(Names(files, true),
-              (std::vector<std::string>{"アルファ", "Basic set", "*ERR*", "*ERR*", "Zeta"}));
+              (std::vector<std::string>{"アルファ", "Basic set", "Broken", "*ERR*", "Zeta"}));
+    std::vector<bool> usable;
+    for (const auto& f : files) usable.push_back(f.Usable);
+    EXPECT_EQ(usable, (std::vector<bool>{true, true, false, true, true}));
+}
+
+// Listing keeps none of the listed files in the profile cache: only what the game uses stays.
+TEST(ListStageFiles, KeepsNoListedFileInTheProfileCache)
+{
+    ProgramFolder folder;
+    ClearProfileCache();
+    ASSERT_EQ(WriteProfileString("Setting", "Speed", "2", folder.File("Quarx.ini")), 1);
+    ASSERT_EQ(ProfileCacheUsage().Files, 1u);
+    EXPECT_EQ(ListStageFiles(folder.Path()).size(), 5u);
+    EXPECT_EQ(ProfileCacheUsage().Files, 1u);
 }
 
 TEST(ListStageFiles, MissingFolderListsNothing)
@@ -203,6 +219,28 @@ TEST_F(RegisterConfigTest, ChoosingAFileEndsARunThatKeptTheStoredFile)
     EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("Zeta.Dat"), 4, builtIn), kStageLoaded);
     EXPECT_EQ(Ini("File"), folder.File("Zeta.Dat"));
     EXPECT_FALSE(w->Set.KeepStoredFile);
+}
+
+// Chosen during a game that began with a FILE, then refused at the title: the game goes back
+// to FILE, and FILE is still not stored.
+TEST_F(RegisterConfigTest, PendingFileRefusedAtTheTitleReturnsToTheCommandLineFile)
+{
+    const std::string playFile = folder.File("alpha.dat");
+    w->Set.StageFile = playFile;
+    w->Set.KeepStoredFile = true;
+    w->Vars.GameState = Playing;
+    WriteStage("later.dat", "");
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("later.dat"), 3, builtIn), kStageLoaded);
+    ASSERT_TRUE(w->PendingStage.has_value());
+    EXPECT_EQ(Ini("File"), folder.File("later.dat"));
+
+    std::ofstream(folder.File("later.dat")) << "[Block]\nCount=150\n";  // now beyond the bounds
+    w->Vars.GameState = Title;
+    LoadPendingStageFile(*w, box);
+    EXPECT_EQ(w->Set.StageFile, playFile);
+    EXPECT_TRUE(w->Set.KeepStoredFile);
+    EXPECT_NE(Ini("File"), playFile);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace

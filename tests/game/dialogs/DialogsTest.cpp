@@ -256,6 +256,16 @@ TEST_F(ConfigDialogTest, FolderButtonMakesAndOpensTheUsersStageFolder)
     std::vector<std::string> opened;
     dlg.SetFolderOpener([&](const std::string& f) { opened.push_back(f); });
     EXPECT_EQ(dlg.FolderButton()->text(), QStringLiteral("ステージフォルダ"));
+    // The button shares the dialog with the next-game note: it overlaps no other control and
+    // its caption fits.
+    const QRect button = dlg.FolderButton()->geometry();
+    for (const QWidget* other : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != dlg.FolderButton()) {
+            EXPECT_FALSE(button.intersects(other->geometry())) << other->metaObject()->className();
+        }
+    }
+    EXPECT_LE(dlg.FolderButton()->fontMetrics().horizontalAdvance(dlg.FolderButton()->text()),
+              button.width() - 6);
     QTest::mouseClick(dlg.FolderButton(), Qt::LeftButton);
     EXPECT_EQ(opened, std::vector<std::string>{loc.UserStageFolder});
     EXPECT_TRUE(std::filesystem::is_directory(loc.UserStageFolder));

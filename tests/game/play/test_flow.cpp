@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace qx::test {
 namespace {
 
@@ -42,7 +46,7 @@ TEST(PlayStartUp, WritesSettingsAndShowsTheTitle)
 TEST(PlayStartUp, InstalledLocationsAndACommandLineFile)
 {
     PlayWorld p;
-    const std::string folder = WithBackslash(p.Folder.Path());
+    const std::string folder = WithBackslash(p.Folder());
     Locations loc;
     loc.Portable = false;
     loc.ProgramFolder = folder + "bin";
@@ -87,6 +91,26 @@ TEST(PlayStartUp, RejectedBlockListShowsItsMessageOnceAndPlaysEmpty)
     p.G.AREA_Click();  // the same stage again: no second message
     EXPECT_EQ(p.V().GameState, AllCleared);
     EXPECT_EQ(p.Host.Messages.size(), 1u);
+}
+
+TEST(PlayStartUp, RejectedStageIsPassedWithoutRaisingTheClearRecord)
+{
+    PlayWorld p(PlayData("rejected1.dat"));
+    p.Serve();
+    p.M().CurScreen = 1;  // the refused stage, above the record 0
+    p.Steps.PrepareStage();
+    ASSERT_EQ(p.Host.Messages.size(), 1u);
+    p.Steps.RunGameLoop();
+    EXPECT_EQ(p.V().GameState, ScreenCleared);  // play goes on past it
+    EXPECT_EQ(p.W->Set.ClearRecord, 0);
+    EXPECT_EQ(Ini(p, "CLEAR", "RejectedMiddle"), "<none>");
+    // The next stage loads and counts again.
+    p.Host.At(p.Host.Frame() + 1, {InputEvent::CloseWindow});
+    p.G.AREA_Click();
+    EXPECT_EQ(p.M().CurScreen, 2);
+    EXPECT_EQ(p.V().BlocksToBreak, 1);
+    p.Steps.ShowStageClear();
+    EXPECT_EQ(p.W->Set.ClearRecord, 2);
 }
 
 TEST(PlayStartUp, NegativeScreenCountEndsAfterStage0)
@@ -150,7 +174,7 @@ TEST(PlayFlow, ClosingEndsNestedLoopsAndReleasesThePointer)
     p.V().ItemY = 390;
     p.Host.At(1, {InputEvent::Click});
     p.Host.At(4, {InputEvent::CloseWindow});
-    p.G.RunGameLoop();
+    p.Steps.RunGameLoop();
     EXPECT_TRUE(p.Host.Closing());
     EXPECT_EQ(p.Host.Frame(), 4);
     EXPECT_EQ(p.V().Lives, 2);
@@ -159,29 +183,29 @@ TEST(PlayFlow, ClosingEndsNestedLoopsAndReleasesThePointer)
     EXPECT_FALSE(p.Host.Clip().has_value());
 }
 
-TEST(PlayFlow, FrameDelayNeverNegative)
+TEST(PlayFlow, FrameDelayOfZeroOrLessRunsAtTheShortestDelay)
 {
     struct Row {
         int16_t speed, level;
         int ms;
     };
     PlayWorld p;
-    for (Row r : {Row{2, 0, 36}, Row{2, 10, 6}, Row{0, 10, 0}, Row{-11, 0, 0}, Row{-20, 5, 0},
-                  Row{32767, 0, 32767}}) {
+    for (Row r : {Row{2, 0, 36}, Row{2, 10, 6}, Row{0, 9, 3}, Row{0, 10, 3}, Row{-10, 0, 3}, Row{-11, 0, 3},
+                  Row{-20, 5, 3}, Row{-32768, 0, 3}, Row{32767, 0, 32767}}) {
         p.W->Set.Speed = r.speed;
         p.V().SpeedLevel = r.level;
-        EXPECT_EQ(p.G.FrameDelay(), r.ms) << r.speed << "," << r.level;
+        EXPECT_EQ(p.Steps.FrameDelay(), r.ms) << r.speed << "," << r.level;
     }
 }
 
-TEST(PlayFlow, NegativeSpeedSleepsZeroInTheLoop)
+TEST(PlayFlow, NegativeSpeedSleepsTheShortestDelayInTheLoop)
 {
     PlayWorld p(PlayData("play.dat"), -20);
     p.Start();
     p.Host.MaxFrames = 3;
     p.G.AREA_Click();
     EXPECT_EQ(p.Host.Sleeps, 3);
-    EXPECT_EQ(p.Host.SleptMs, 0);
+    EXPECT_EQ(p.Host.SleptMs, 9);
 }
 
 TEST(PlayFlow, MissWithBallsLeftAndGameOver)
@@ -196,7 +220,7 @@ TEST(PlayFlow, MissWithBallsLeftAndGameOver)
         p.Serve();
         p.V().Lives = r.livesBefore;
         p.V().LastBall = -1;
-        p.G.ShowMiss();
+        p.Steps.ShowMiss();
         EXPECT_EQ(p.V().Lives, r.livesBefore - 1);
         EXPECT_EQ(p.V().GameState, r.state);
         EXPECT_TRUE(Drew(p, r.line));
@@ -219,7 +243,7 @@ TEST(PlayFlow, MissSnapshotHasNoSpritesAndTheClickServesAgain)
         return n;
     };
     ASSERT_GT(differs(p.W->Surf.AREA), 0);  // the bar is on the field
-    p.G.ShowMiss();
+    p.Steps.ShowMiss();
     EXPECT_EQ(differs(p.W->Surf.svPic[1]), 0);  // but not in the snapshot
     EXPECT_EQ(p.V().GameState, Missed);
 
@@ -241,7 +265,7 @@ TEST(PlayFlow, LastBlockAndLastBallInOneFrameEndInAMiss)
     p.V().BlocksToBreak = 1;
     p.SetBall(0, 200, 436, 0, 3, 2);  // a piercing ball breaks it and falls out
     p.W->Rng.Script({0.0});
-    p.G.RunGameLoop();
+    p.Steps.RunGameLoop();
     EXPECT_EQ(p.V().BrokenCount, 1);
     EXPECT_EQ(p.V().GameState, Missed);
     EXPECT_EQ(p.V().Lives, 2);
@@ -283,7 +307,7 @@ TEST(PlayFlow, ClearOutcomeAndRecord)
         p.Start();
         p.M().CurScreen = r.screen;
         p.W->Set.ClearRecord = r.recordBefore;
-        p.G.ShowStageClear();
+        p.Steps.ShowStageClear();
         EXPECT_EQ(p.V().GameState, r.state);
         EXPECT_EQ(p.W->Set.ClearRecord, r.recordAfter);
         EXPECT_EQ(Ini(p, "CLEAR", "PlayFixture"), r.saved);
@@ -297,7 +321,7 @@ TEST(PlayFlow, StageSelectionOnlyWithARecord)
         SCOPED_TRACE(record);
         PlayWorld p;
         WriteProfileString("CLEAR", "PlayFixture", std::to_string(record),
-                           WithBackslash(p.Folder.Path()) + "Quarx.ini");
+                           WithBackslash(p.Folder()) + "Quarx.ini");
         p.Start();
         p.Host.OnStageDialog = [&] { p.M().CurScreen = 2; };  // the empty last stage
         p.Host.MaxFrames = 5;
@@ -313,7 +337,7 @@ TEST(PlayFlow, StageSelectionOnlyWithARecord)
 TEST(PlayFlow, WindowClosedFromTheStageDialogStartsNothing)
 {
     PlayWorld p;
-    WriteProfileString("CLEAR", "PlayFixture", "1", WithBackslash(p.Folder.Path()) + "Quarx.ini");
+    WriteProfileString("CLEAR", "PlayFixture", "1", WithBackslash(p.Folder()) + "Quarx.ini");
     p.Start();
     p.Host.OnStageDialog = [&] { p.Host.Close(); };
     p.G.AREA_Click();
@@ -341,7 +365,15 @@ TEST(PlayFlow, GameOverAndAllClearedReturnToTheTitle)
         for (int x : {20, 240})  // border and floor, the blocks of stage 1 gone
             for (int y : {20, 80, 300}) EXPECT_EQ(p.W->Surf.AREA.Pixel(x, y), p.W->Surf.svPic[0].Pixel(x, y));
         EXPECT_NE(p.W->Surf.AREA.Pixel(20, 20), p.W->Surf.AREA.Pixel(240, 300));
-        EXPECT_TRUE(p.Host.Clip().has_value());  // still captured after a game
+        // The pointer is free at the title, as at start-up; the next click takes it again.
+        EXPECT_FALSE(p.Host.Clip().has_value());
+        EXPECT_EQ(p.V().MouseCaptured, 0);
+        EXPECT_FALSE(p.Host.FieldPointerBlank);
+        EXPECT_EQ(p.Host.Captions.back(), "Quarrix");
+        p.Host.MaxFrames = p.Host.Frame() + 1;
+        p.G.AREA_Click();
+        EXPECT_EQ(p.V().GameState, Playing);
+        EXPECT_EQ(p.Host.Clip(), std::optional<Rect>(kPointerClip));
     }
 }
 
@@ -370,6 +402,50 @@ TEST(PlayFlow, ScoreBoardIsRedrawnEveryFrame)
     for (int i = 0; i < 5; ++i) p.G.Tick();
     EXPECT_EQ(p.Host.Board.Refreshes, before + 5);
     EXPECT_EQ(p.Host.Area.OutOfBounds + p.Host.Board.OutOfBounds, 0);
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(PlayTestRun, PlaysTheGivenFileFromItsStageAndLeavesTheSettingsFileAlone)
+{
+    // Stored: another file, speed 5 and a clear record that would open the stage selection.
+    PlayWorld p(PlayData("negscreen.dat"), 5);
+    const std::string ini = WithBackslash(p.Folder()) + "Quarx.ini";
+    WriteProfileString("CLEAR", "PlayFixture", "2", ini);
+    const std::string before = Bytes(ini);
+    p.W->TestPlay = TestPlayRun{PlayData("play.dat"), 1};
+    p.Start();
+    EXPECT_EQ(p.W->Set.StageFile, PlayData("play.dat"));
+    EXPECT_EQ(p.W->Set.Speed, 5);  // the stored speed is used
+    EXPECT_EQ(p.M().StageName, "PlayFixture");
+    p.G.ScoreBord_MouseDown(1, 0, 80, 284);  // CONFIG could store another file: not here
+    EXPECT_EQ(p.Host.ConfigDialogs, 0);
+
+    int16_t firstStage = -1;
+    p.Host.OnFrame = [&](int64_t) {
+        if (firstStage < 0) firstStage = p.M().CurScreen;
+    };
+    p.Host.MaxFrames = 3;
+    p.G.AREA_Click();
+    EXPECT_EQ(p.Host.StageDialogs, 0);
+    EXPECT_EQ(firstStage, 1);
+    // Clearing stages 1 and 2 raises no record in the file.
+    p.M().CurScreen = 1;
+    p.Steps.ShowStageClear();
+    p.M().CurScreen = 2;
+    p.Steps.ShowStageClear();
+    EXPECT_EQ(p.V().GameState, AllCleared);
+    EXPECT_EQ(Bytes(ini), before);
 }
 
 }  // namespace

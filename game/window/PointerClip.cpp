@@ -1,5 +1,6 @@
-#include "game/render/window/PointerClip.h"
+#include "game/window/PointerClip.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
 
@@ -7,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace qx {
+namespace qx::game_window {
 
 PointerClip::PointerClip(QWidget& top) : top_(top) {
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -81,6 +82,18 @@ void PointerClip::Retry() {
     std::free(error);
 }
 
+void PointerClip::Warp(const QPoint& device)
+{
+    if (conn_ && top_.windowHandle()) {
+        xcb_warp_pointer(conn_, XCB_NONE, static_cast<xcb_window_t>(top_.winId()), 0, 0, 0, 0,
+                         static_cast<int16_t>(device.x()), static_cast<int16_t>(device.y()));
+        xcb_flush(conn_);
+        return;
+    }
+    const qreal ratio = top_.devicePixelRatioF();
+    QCursor::setPos(top_.mapToGlobal(QPointF(device.x() / ratio, device.y() / ratio)).toPoint());
+}
+
 void PointerClip::Ungrab() {
     if (conn_ && grabbed_) {
         xcb_ungrab_pointer(conn_, XCB_CURRENT_TIME);
@@ -96,4 +109,4 @@ void PointerClip::Release() {
     wanted_.reset();
 }
 
-}  // namespace qx
+}  // namespace qx::game_window

@@ -5,21 +5,24 @@
 #include "common/Func.h"
 #include "common/Paths.h"
 #include "game/play/Game.h"
-#include "game/render/window/QtHost.h"
-#include "game/render/window/QtPictureReader.h"
-#include "game/render/window/QtTextPainter.h"
-#include "game/render/window/frmMain.h"
+#include "game/render/qt/QtPictureReader.h"
+#include "game/render/qt/QtTextPainter.h"
+#include "game/window/QtHost.h"
+#include "game/window/frmMain.h"
 #include "shell/QtLanguage.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+#include <chrono>
+#include <cstdint>
 #include <iostream>
 
 int main(int argc, char** argv) {
     const qx::Locations loc = qx::FindLocations(qx::CurrentPathInputs());
     qx::CommandLine cl;
-    const qx::ProgramInfo program{"Quarx", "a stage file to play this run; the stored choice stays", true};
+    const qx::ProgramInfo program{"Quarx", "a stage file to play this run; the stored choice stays", true,
+                                  true};
     if (const int status = qx::StartCommandLine(argc, argv, program, loc, cl, std::cout, std::cerr);
         status >= 0)
         return status;
@@ -29,15 +32,17 @@ int main(int argc, char** argv) {
     qx::InstallJapanese(app);
 
     qx::World world;
-    world.AppFolder = qx::AppFolder();  // the random generator is seeded from the clock at load
+    world.AppFolder = qx::AppFolder();
     world.Loc = loc;
     world.PlayFile = cl.File;
+    if (!cl.TestFile.empty()) world.TestPlay = qx::TestPlayRun{cl.TestFile, static_cast<int16_t>(cl.Screen)};
+    world.Seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     qx::QtPictureReader pictures;
     qx::QtTextPainter text;
-    qx::frmMain form(world, pictures);
-    qx::QtHost host(form, world, pictures);
+    qx::game_window::frmMain form(world, pictures);
+    qx::game_window::QtHost host(form, world, pictures);
     qx::Game game(world, host, text, pictures);
-    qx::GameFormEvents events(game);
+    qx::game_window::GameFormEvents events(game);
     form.SetEvents(&events);
 
     game.StartUp();

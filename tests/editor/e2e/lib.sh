@@ -1,0 +1,69 @@
+# The common start of the editor's end-to-end scripts, sourced with E2E_NAME set; $1 of
+# the script is the build folder, $2 the folder for screenshots. Gives: build, out, work
+# (a scratch folder removed at the end), pid (set it to the editor's), fail, wait_for,
+# window_named, has_window, file_has, click, caption_of, caption_is, focus_key,
+# open_in_editor, start_editor.
+set -euo pipefail
+build=$1
+out=$2
+mkdir -p "$out"
+work=$(mktemp -d)
+pid=
+# The editor still running at the end is ended; its status is not the script's.
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "$E2E_NAME: $*" >&2; exit 1; }
+# wait_for DESCRIPTION COMMAND...: polls the command for up to 30 s.
+wait_for() {
+    local what=$1; shift
+    for _ in $(seq 1 300); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for $what"
+}
+window_named() { xdotool search --onlyvisible --name "$1" | head -n 1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+file_has() { grep -q -- "$2" "$1"; }
+# click WINDOW X Y [BUTTON]: a move, then a press and release, at a point of the window.
+click() {
+    xdotool mousemove --window "$1" "$2" "$3"
+    xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
+    xdotool click "${4:-1}"
+}
+caption_of() { xdotool getwindowname "$1" 2>/dev/null; }
+caption_is() { [ "$(caption_of "$1")" = "$2" ]; }
+# focus_key WINDOW KEYS...: keys to the window (there is no window manager to focus it).
+focus_key() {
+    local w=$1; shift
+    xdotool windowfocus --sync "$w" 2>/dev/null || true
+    xdotool key "$@"
+}
+# open_in_editor WINDOW PATH: Ctrl+O, the path typed into the dialog, Enter.
+open_in_editor() {
+    focus_key "$1" ctrl+o
+    wait_for "the open-file dialog" has_window 'ファイルを開く'
+    local dlg
+    dlg=$(window_named 'ファイルを開く')
+    xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    wait_for "the caption to show the file" caption_is "$1" "$2"
+}
+# start_editor PROGRAM STAGE: runs the editor, puts its window at 0,0 and opens STAGE;
+# sets pid and win.
+start_editor() {
+    "$1" &
+    pid=$!
+    wait_for "the editor window" has_window '^Quarrix$'
+    win=$(window_named '^Quarrix$')
+    xdotool windowmove --sync "$win" 0 0
+    open_in_editor "$win" "$2"
+}
