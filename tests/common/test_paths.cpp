@@ -63,6 +63,7 @@ TEST(Paths, InstalledProgramUsesXdgFoldersAndTheSharedData)
         EXPECT_FALSE(loc.Portable) << c.name;
         EXPECT_EQ(loc.ConfigFolder, c.config) << c.name;
         EXPECT_EQ(loc.IniFile(), c.config + "/Quarx.ini") << c.name;
+        EXPECT_EQ(loc.EditorIniFile(), c.config + "/QxTools.ini") << c.name;
         EXPECT_EQ(loc.UserStageFolder, c.stages) << c.name;
         EXPECT_EQ(loc.DefaultStageFile(), t.P("prefix/share/quarx/BASIC.DAT")) << c.name;
     }
@@ -95,6 +96,7 @@ TEST(Paths, PortableWhenMarkedOrAWritableIniIsBesideTheProgram)
         EXPECT_EQ(loc.Portable, c.portable) << c.name;
         if (c.portable) {
             EXPECT_EQ(loc.IniFile(), t.P("prefix/bin/Quarx.ini")) << c.name;
+            EXPECT_EQ(loc.EditorIniFile(), t.P("prefix/bin/QxTools.ini")) << c.name;
             EXPECT_EQ(loc.DefaultStageFile(), t.P("prefix/bin/BASIC.DAT")) << c.name;
             EXPECT_EQ(loc.UserStageFolder, t.P("prefix/bin")) << c.name;
         }
