@@ -1,6 +1,7 @@
 #include "common/Profile.h"
 
 #include "common/Ascii.h"
+#include "common/Messages.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -633,31 +635,46 @@ public:
         keyArg = TrimLeadingBlanks(keyArg);
         const std::string_view section = TrimBlanks(sectionArg), key = TrimBlanks(keyArg);
         value = TrimLeadingBlanks(value);
-        auto storable = [&](const char* what, std::string_view text) {
+        auto storable = [&](const char* what, const char* jaWhat, std::string_view text) {
+            const std::string where =
+                "[" + std::string(CutAtNul(section)) + "] " + std::string(CutAtNul(key));
             if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-                why = std::string("the ") + what + " for [" + std::string(CutAtNul(section)) + "] " +
-                      std::string(CutAtNul(key)) + " contains a line break or NUL, which cannot be stored";
+                why = std::string(Say(std::string("the ") + what + " for " + where +
+                                          " contains a line break or NUL, which cannot be stored",
+                                      where + " の" + jaWhat + "に改行か NUL が含まれていて保存できません"));
                 return false;
             }
             std::string scratch;
             if (!AppendEncoded(text, D.Enc, scratch)) {
-                why = std::string("the ") + what + " " + Quoted(text) + " for [" + std::string(section) +
-                      "] " + std::string(key) +
-                      (IsValidUtf8(text) ? " cannot be stored in this file's encoding, "
-                                         : " is not valid UTF-8 text; the file's encoding is ") +
-                      EncodingName(D.Enc);
+                const std::string item =
+                    Quoted(text) + " for [" + std::string(section) + "] " + std::string(key);
+                const std::string jaItem = "[" + std::string(section) + "] " + std::string(key) + " の" +
+                                           jaWhat + " " + Quoted(text);
+                why =
+                    IsValidUtf8(text)
+                        ? std::string(Say(std::string("the ") + what + " " + item +
+                                              " cannot be stored in this file's encoding, ",
+                                          jaItem + " はこのファイルの文字コードで保存できません: "))
+                        : std::string(Say(std::string("the ") + what + " " + item +
+                                              " is not valid UTF-8 text; the file's encoding is ",
+                                          jaItem + " は正しい UTF-8 ではありません。ファイルの文字コード: "));
+                why += EncodingName(D.Enc);
                 return false;
             }
             return true;
         };
-        if (!storable("section", section) || !storable("key", key) || !storable("value", value)) return false;
+        if (!storable("section", "セクション名", section) || !storable("key", "キー名", key) ||
+            !storable("value", "値", value))
+            return false;
         // A key line must stay a key line with this key: "[k" with "]" in it would turn into a
         // section header, and an "=" in a new key would end the key there.
         if (key.find('=') != std::string_view::npos ||
             (!key.empty() && key.front() == '[' &&
              (key.find(']') != std::string_view::npos || value.find(']') != std::string_view::npos))) {
-            why = "the key " + Quoted(key) + " for [" + std::string(section) + "] with the value " +
-                  Quoted(value) + " would not read back as that key";
+            why = Say("the key " + Quoted(key) + " for [" + std::string(section) + "] with the value " +
+                          Quoted(value) + " would not read back as that key",
+                      "[" + std::string(section) + "] のキー " + Quoted(key) + " に値 " + Quoted(value) +
+                          " を書くと、そのキーとして読み戻せません");
             return false;
         }
         const uint32_t s = FindSection(D, section);
@@ -675,11 +692,12 @@ public:
                 }
                 return true;
             }
-            if (!storable("key", keyArg)) return false;
+            if (!storable("key", "キー名", keyArg)) return false;
             Changed |= SetAdded(AddedTo[s], key, keyArg, value);
             return true;
         }
-        if (!storable("section", sectionArg) || !storable("key", keyArg)) return false;
+        if (!storable("section", "セクション名", sectionArg) || !storable("key", "キー名", keyArg))
+            return false;
         const std::string folded = AsciiLowerCopy(section);
         auto it = NewByName.find(folded);
         if (it == NewByName.end()) {
@@ -859,8 +877,10 @@ std::string TempPrefix(const std::string& dir, const std::string& base)
 
 std::string TooBigText(off_t size)
 {
-    return "the file is " + std::to_string(size) + " bytes long, more than the " +
-           std::to_string(kMaxProfileBytes >> 20) + " MiB a profile file may hold";
+    const std::string bytes = std::to_string(size), mib = std::to_string(kMaxProfileBytes >> 20);
+    return std::string(
+        Say("the file is " + bytes + " bytes long, more than the " + mib + " MiB a profile file may hold",
+            "ファイルが " + bytes + " バイトあり、設定ファイルの上限 " + mib + " MiB を超えています"));
 }
 
 // An exclusive advisory lock (flock) held until destroyed; -1: none taken.
@@ -929,8 +949,11 @@ bool ReplaceAtomically(const std::string& target, std::string_view bytes, const 
     const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        why = err == ENOENT ? "the folder " + dir + " does not exist"
-                            : "cannot create a file in " + dir + " (" + ErrnoText(err) + ")";
+        why = err == ENOENT
+                  ? std::string(
+                        Say("the folder " + dir + " does not exist", "フォルダー " + dir + " がありません"))
+                  : std::string(Say("cannot create a file in " + dir, dir + " にファイルを作れません")) +
+                        " (" + ErrnoText(err) + ")";
         return false;
     }
     // Held until closed: tells RemoveStaleTemps that this file is still being written.
@@ -1018,25 +1041,32 @@ std::string ReadProfileStringOnce(std::string_view section, std::string_view key
     return CutAtControl(found ? *found : DefaultValue(def, ReadStatus::Ok));
 }
 
-std::string ReadProfileStringUncached(std::string_view section, std::string_view key, std::string_view def,
-                                      const std::string& file)
+ProfileReadFn ReadProfileFileOnce(const std::string& file)
 {
     std::string path, raw;
     struct stat st {};
     ReadStatus status = ReadStatus::Ok;
     FileStamp stamp;
-    std::unique_ptr<ProfileDoc> doc;
+    std::shared_ptr<const ProfileDoc> doc;
     uint64_t stats = 0;
     if (StatProfilePath(file, path, st, status, stats) &&
         (status = ReadRegularFile(path, st, raw, stamp)) == ReadStatus::Ok)
         doc = Parse(std::move(raw));
-    return CutAtControl(Lookup(doc.get(), status, section, key, def));
+    return [doc, status](std::string_view section, std::string_view key, std::string_view def) {
+        return CutAtControl(Lookup(doc.get(), status, section, key, def));
+    };
+}
+
+std::string ReadProfileStringUncached(std::string_view section, std::string_view key, std::string_view def,
+                                      const std::string& file)
+{
+    return ReadProfileFileOnce(file)(section, key, def);
 }
 
 bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>& writes, std::string& error)
 {
     auto fail = [&](const std::string& why) {
-        error = "Cannot save " + file + ": " + why;
+        error = std::string(Say("Cannot save " + file + ": " + why, file + " を保存できません: " + why));
         return false;
     };
     ProfileCache& c = Cache();
@@ -1056,10 +1086,12 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
         exists = stat(target.c_str(), &old) == 0;
         if (!exists && errno != ENOENT) return fail(ErrnoText(errno));
         if (exists) {
-            if (S_ISDIR(old.st_mode)) return fail("it is a folder");
-            if (!S_ISREG(old.st_mode)) return fail("it is not a regular file");
+            if (S_ISDIR(old.st_mode)) return fail(std::string(Say("it is a folder", "フォルダーです")));
+            if (!S_ISREG(old.st_mode))
+                return fail(std::string(Say("it is not a regular file", "通常のファイルではありません")));
             if (access(target.c_str(), W_OK) != 0)
-                return fail("the file is read-only (" + ErrnoText(errno) + ")");
+                return fail(std::string(Say("the file is read-only", "読み取り専用のファイルです")) + " (" +
+                            ErrnoText(errno) + ")");
             if (static_cast<std::size_t>(old.st_size) > kMaxProfileBytes)
                 return fail(TooBigText(old.st_size));
         }
@@ -1071,7 +1103,9 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
             break;
         }
         lock.Release();
-        if (attempt == 1000) return fail("the file kept being replaced by another program");
+        if (attempt == 1000)
+            return fail(std::string(Say("the file kept being replaced by another program",
+                                        "ほかのプログラムがファイルを置き換え続けています")));
     }
 
     std::shared_ptr<const ProfileDoc> doc;
@@ -1079,7 +1113,8 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
         ReadStatus status = ReadStatus::Ok;
         doc = LoadLocked(c, target, old, status);
         if (status == ReadStatus::TooBig) return fail(TooBigText(old.st_size));
-        if (doc == nullptr) return fail("the file cannot be read");
+        if (doc == nullptr)
+            return fail(std::string(Say("the file cannot be read", "ファイルを読み込めません")));
     } else {
         doc = Parse(std::string());  // a new file: UTF-8 without BOM, CR LF
     }
@@ -1100,12 +1135,17 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
         bytes = batch.Render();
     }
     if (!ReadsAsBefore(*doc, bytes)) {
-        return fail(std::string("after this change the file would no longer read as ") +
-                    EncodingName(doc->Enc) + ", which would change how its other keys read");
+        return fail(std::string(Say(std::string("after this change the file would no longer read as ") +
+                                        EncodingName(doc->Enc) + ", which would change how its other keys read",
+                                    std::string("この変更でファイルが ") + EncodingName(doc->Enc) +
+                                        " として読めなくなり、ほかのキーの読み方が変わります")));
     }
-    if (bytes.size() > kMaxProfileBytes)
-        return fail("it would grow to " + std::to_string(bytes.size()) + " bytes, more than the " +
-                    std::to_string(kMaxProfileBytes >> 20) + " MiB a profile file may hold");
+    if (bytes.size() > kMaxProfileBytes) {
+        const std::string size = std::to_string(bytes.size()), mib = std::to_string(kMaxProfileBytes >> 20);
+        return fail(std::string(
+            Say("it would grow to " + size + " bytes, more than the " + mib + " MiB a profile file may hold",
+                size + " バイトになり、設定ファイルの上限 " + mib + " MiB を超えます")));
+    }
     RemoveStaleTemps(dir, BasePart(target));
     const int64_t seenAt = RealtimeNs();
     FileStamp stamp;

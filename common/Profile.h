@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,12 @@ constexpr std::size_t kMaxProfileBytes = std::size_t{16} << 20;
 // name. Same result as ReadProfileString.
 std::string ReadProfileStringOnce(std::string_view section, std::string_view key, std::string_view def,
                                   const std::string& file);
+
+// One file parsed once, without the cache, for reading many keys of a file the program does
+// not keep using (checking each file of a list): the returned function gives
+// ReadProfileString's result for (section, key, def), and the parse is freed with it.
+using ProfileReadFn = std::function<std::string(std::string_view, std::string_view, std::string_view)>;
+ProfileReadFn ReadProfileFileOnce(const std::string& file);
 
 // ReadProfileString without the cache: reads and parses the whole file on every call, as
 // the Windows call does. Baseline for benchmarks.

@@ -25,13 +25,19 @@ int16_t ReadInt16(std::string_view section, std::string_view key, std::string_vi
 
 void LoadSettings(Settings& s, const std::string& appFolder)
 {
-    LoadSpeed(s, appFolder);
-    s.StageFile = ReadProfileString("Setting", "File", WithBackslash(appFolder) + "BASIC.DAT", s.IniFile);
+    const std::string folder = WithBackslash(appFolder);
+    LoadSettingsFrom(s, folder + "Quarx.ini", folder + "BASIC.DAT");
 }
 
-void LoadSpeed(Settings& s, const std::string& appFolder)
+void LoadSettingsFrom(Settings& s, const std::string& iniFile, const std::string& defaultStageFile)
 {
-    s.IniFile = WithBackslash(appFolder) + "Quarx.ini";
+    LoadSpeedFrom(s, iniFile);
+    s.StageFile = ReadProfileString("Setting", "File", defaultStageFile, s.IniFile);
+}
+
+void LoadSpeedFrom(Settings& s, const std::string& iniFile)
+{
+    s.IniFile = iniFile;
     // KEEP: rounded half to even, so a hand-written 2.5 plays as 2 and 3.5 as 4.
     s.Speed = ReadInt16("Setting", "Speed", kSpeedDefault, s.IniFile);
 }
@@ -43,8 +49,10 @@ bool SaveSettings(Settings& s, std::string* error)
         return true;
     }
     // One atomic write for both keys.
-    const bool ok = WriteProfileStrings(
-        s.IniFile, {{"Setting", "File", s.StageFile}, {"Setting", "Speed", std::to_string(s.Speed)}}, error);
+    std::vector<ProfileWrite> writes;
+    if (!s.KeepStoredFile) writes.push_back({"Setting", "File", s.StageFile});
+    writes.push_back({"Setting", "Speed", std::to_string(s.Speed)});
+    const bool ok = WriteProfileStrings(s.IniFile, writes, error);
     s.SaveEnabled = -1;
     return ok;
 }

@@ -1,7 +1,9 @@
 #include "common/StageLoader.h"
 
 #include "common/Func.h"
+#include "common/Messages.h"
 #include "common/Numbers.h"
+#include "common/Profile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +37,11 @@ std::string Where(const std::string& file, std::string_view section, std::string
 
 std::string Where(const std::string& file, std::string_view section, std::string_view key, int column)
 {
-    return Where(file, section, key) + " column " + std::to_string(column);
+    const std::string n = std::to_string(column);
+    return Where(file, section, key) + std::string(Say(" column " + n, " " + n + "列目"));
 }
+
+std::string Outside16() { return std::string(Say(" (outside -32768..32767)", " (-32768..32767 の範囲外)")); }
 
 // Collects bounds problems. The loaders stop at the first one; the checking forms go on
 // and list every one.
@@ -57,17 +62,21 @@ struct Problems {
 
 class StageReader {
 public:
-    StageReader(const std::string& path, Problems& problems) : path_(path), p_(problems) {}
+    // once: the file read through one uncached parse instead of the profile cache.
+    StageReader(const std::string& path, Problems& problems, const ProfileReadFn* once = nullptr)
+        : path_(path), p_(problems), once_(once)
+    {
+    }
 
     std::string Read(std::string_view section, std::string_view key, std::string_view def) const
     {
-        return ReadProfileString(section, key, def, path_);
+        return once_ ? (*once_)(section, key, def) : ReadProfileString(section, key, def, path_);
     }
 
     // A count key. False (and a problem naming the limit "what") when the value is above max
     // or not a 16-bit number; out then holds what can still be checked: max for a count above
     // it, 0 otherwise.
-    bool Count(std::string_view section, std::string_view key, int max, const char* what, int16_t& out)
+    bool Count(std::string_view section, std::string_view key, int max, std::string_view what, int16_t& out)
     {
         const std::string text = Read(section, key, "0");
         const double v = Val(text);
@@ -77,10 +86,10 @@ public:
             return true;
         }
         if (v > 0) {
-            p_.Add(Where(p_.file, section, key) + " = " + text + " (" + what + ")");
+            p_.Add(Where(p_.file, section, key) + " = " + text + " (" + std::string(what) + ")");
             out = static_cast<int16_t>(max);
         } else {
-            p_.Add(Where(p_.file, section, key) + " = " + text + " (outside -32768..32767)");
+            p_.Add(Where(p_.file, section, key) + " = " + text + Outside16());
             out = 0;
         }
         return false;
@@ -92,7 +101,7 @@ public:
     {
         const std::string field = GetField(row, static_cast<int16_t>(col), ",");
         if (TryCInt16(Val(field), out)) return true;
-        p_.Add(Where(p_.file, section, key, col) + " = " + field + " (outside -32768..32767)");
+        p_.Add(Where(p_.file, section, key, col) + " = " + field + Outside16());
         out = 0;
         return false;
     }
@@ -107,8 +116,10 @@ public:
             out = f;
             return true;
         }
-        p_.Add(Where(p_.file, section, key, col) + " = " + field + " (not a finite number" +
-               (scale != 1 ? " after times 16)" : ")"));
+        p_.Add(Where(p_.file, section, key, col) + " = " + field +
+               std::string(scale != 1 ? Say(" (not a finite number after times 16)",
+                                            " (16倍すると有限の数になりません)")
+                                      : Say(" (not a finite number)", " (有限の数ではありません)")));
         out = 0;
         return false;
     }
@@ -123,7 +134,7 @@ public:
         for (int c = 1; c <= columns && !p_.Stop(); ++c) Int16Column(row, section, key, c, *fields[c - 1]);
     }
 
-    void Tiles(const char* countKey, const char* rowKey, const char* limit, int16_t& count,
+    void Tiles(const char* countKey, const char* rowKey, std::string_view limit, int16_t& count,
                std::array<TilePos, kTileMax + 1>& tiles)
     {
         Count("Tile", countKey, kTileMax + 1, limit, count);
@@ -138,13 +149,14 @@ public:
 private:
     const std::string& path_;
     Problems& p_;
+    const ProfileReadFn* once_;
 };
 
 // Reads the whole file into m, as far as the bounds allow. With problems.all unset it stops
 // at the first problem (m is then a scratch copy to throw away).
-void ReadStageFile(StageModel& m, const std::string& path, Problems& p)
+void ReadStageFile(StageModel& m, const std::string& path, Problems& p, const ProfileReadFn* once = nullptr)
 {
-    StageReader r(path, p);
+    StageReader r(path, p, once);
     m.StageName = r.Read("Setting", "Name", kNoNameMark);
     m.ImageFile = r.Read("Setting", "ImageFile", kNoNameMark);
 
@@ -155,17 +167,21 @@ void ReadStageFile(StageModel& m, const std::string& path, Problems& p)
         weightSum += d.Weight();
         if (weightSum < INT16_MIN || weightSum > INT16_MAX) {
             p.Add(Where(p.file, "Item", "Info" + std::to_string(i), kItemColumns) + " = " +
-                  std::to_string(d.Weight()) + " (the weight sum " + std::to_string(weightSum) +
-                  " is outside -32768..32767)");
+                  std::to_string(d.Weight()) +
+                  std::string(
+                      Say(" (the weight sum " + std::to_string(weightSum) + " is outside -32768..32767)",
+                          " (重みの合計 " + std::to_string(weightSum) + " が -32768..32767 の範囲外です)")));
             weightSum = 0;
         }
     }
     m.ItemWeightSum = static_cast<int16_t>(weightSum);
     if (p.Stop()) return;
 
-    r.Tiles("BLTileCount", "BLTile", "at most 21 border tiles", m.BLTileCount, m.BLTiles);
+    r.Tiles("BLTileCount", "BLTile", Say("at most 21 border tiles", "枠のタイルは21個まで"), m.BLTileCount,
+            m.BLTiles);
     if (p.Stop()) return;
-    r.Tiles("BGTileCount", "BGTile", "at most 21 floor tiles", m.BGTileCount, m.BGTiles);
+    r.Tiles("BGTileCount", "BGTile", Say("at most 21 floor tiles", "床のタイルは21個まで"), m.BGTileCount,
+            m.BGTiles);
 
     for (int i = 0; i <= kBallTypeMax && !p.Stop(); ++i)
         r.Sprite("Ball", i, kSpriteColumns, m.BallTypes[static_cast<size_t>(i)]);
@@ -173,13 +189,17 @@ void ReadStageFile(StageModel& m, const std::string& path, Problems& p)
         r.Sprite("Bar", i, kSpriteColumns, m.BarTypes[static_cast<size_t>(i)]);
     if (p.Stop()) return;
 
-    r.Count("Block", "Count", kBlockTypeMax + 1, "at most 101 block types", m.BlockTypeCount);
+    r.Count("Block", "Count", kBlockTypeMax + 1, Say("at most 101 block types", "ブロックの種類は101個まで"),
+            m.BlockTypeCount);
     // KEEP: only entries below the new counts are read; the ones past them keep their values.
     for (int i = 0; i < m.BlockTypeCount && !p.Stop(); ++i)
         r.Sprite("Block", i, kSpriteColumns, m.BlockTypes[static_cast<size_t>(i)]);
     if (p.Stop()) return;
 
-    r.Count("Screen", "Count", kScreenMax, "at most 100: the last stage index, stages 0..100", m.ScreenCount);
+    r.Count("Screen", "Count", kScreenMax,
+            Say("at most 100: the last stage index, stages 0..100",
+                "最後のステージ番号で100まで (ステージ0..100)"),
+            m.ScreenCount);
     // KEEP: "Screen" Count is the index of the last stage, so Count 2 lists three stages.
     for (int i = 0; i <= m.ScreenCount && !p.Stop(); ++i)
         m.ScreenNames[static_cast<size_t>(i)] = r.Read("Screen", Key3(i), "");
@@ -194,12 +214,14 @@ void ReadScreenBlocks(const StageModel& m, const std::string& stageFile, Problem
 {
     count = 0;
     if (!ValidScreen(m.CurScreen)) {
-        p.Add(p.file + ": stage " + std::to_string(m.CurScreen) + " is outside 0..100");
+        const std::string n = std::to_string(m.CurScreen);
+        p.Add(p.file + std::string(Say(": stage " + n + " is outside 0..100",
+                                       ": ステージ " + n + " は 0..100 の範囲外です")));
         return;
     }
     StageReader r(stageFile, p);
     const std::string& name = m.ScreenNames[static_cast<size_t>(m.CurScreen)];
-    r.Count(name, "Count", kBlockMax, "at most 840 blocks", count);
+    r.Count(name, "Count", kBlockMax, Say("at most 840 blocks", "ブロックは840個まで"), count);
     for (int i = 1; i <= count && !p.Stop(); ++i) {
         const std::string key = Key3(i);
         const std::string row = r.Read(name, key, "");
@@ -211,7 +233,8 @@ void ReadScreenBlocks(const StageModel& m, const std::string& stageFile, Problem
         if (!r.Int16Column(row, name, key, 3, type)) {
             b.Type = -1;
         } else if (!ValidBlockType(type)) {
-            p.Add(Where(p.file, name, key, 3) + " = " + GetField(row, 3, ",") + " (block types are 0..100)");
+            p.Add(Where(p.file, name, key, 3) + " = " + GetField(row, 3, ",") +
+                  std::string(Say(" (block types are 0..100)", " (ブロックの種類は0..100)")));
             b.Type = -1;
         } else {
             b.Type = type;
@@ -222,19 +245,35 @@ void ReadScreenBlocks(const StageModel& m, const std::string& stageFile, Problem
 
 }  // namespace
 
-int16_t LoadStageFile(StageModel& model, const std::string& path, std::string* error)
+namespace {
+
+int16_t LoadStageFileWith(StageModel& model, const std::string& path, std::string* error,
+                          const ProfileReadFn* once)
 {
     Problems p;
     p.file = BaseName(path);
     // A file that breaks the bounds changes nothing: parse into a copy, commit when whole.
     auto scratch = std::make_unique<StageModel>(model);
-    ReadStageFile(*scratch, path, p);
+    ReadStageFile(*scratch, path, p, once);
     if (p.any) {
         if (error) *error = p.first;
         return kStageRejected;
     }
     model = std::move(*scratch);
     return NameResult(model);
+}
+
+}  // namespace
+
+int16_t LoadStageFile(StageModel& model, const std::string& path, std::string* error)
+{
+    return LoadStageFileWith(model, path, error, nullptr);
+}
+
+int16_t LoadStageFileOnce(StageModel& model, const std::string& path, std::string* error)
+{
+    const ProfileReadFn once = ReadProfileFileOnce(path);
+    return LoadStageFileWith(model, path, error, &once);
 }
 
 int16_t LoadScreenBlocks(StageModel& model, const std::string& stageFile, const BlockDrawFn& draw,

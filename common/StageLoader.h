@@ -24,6 +24,9 @@ std::string Key3(int i);
 // file, section, key, value and limit, e.g.
 // "BASIC.DAT: [Block] Count = 150 (at most 101 block types)".
 int16_t LoadStageFile(StageModel& model, const std::string& path, std::string* error = nullptr);
+// LoadStageFile for a file the program does not go on using (a list that shows whether each
+// file can be used): one uncached parse, freed on return; the profile cache is not touched.
+int16_t LoadStageFileOnce(StageModel& model, const std::string& path, std::string* error = nullptr);
 
 // Called for every block read, with its index, to draw it into the field picture.
 using BlockDrawFn = std::function<void(int16_t index)>;

@@ -1,6 +1,9 @@
 // Draws every picture embedded in the programs and writes them into one folder:
 //
-//   qxartwork OUTPUT_FOLDER      (normally `make assets`, which writes assets/images)
+//   qxartwork OUTPUT_FOLDER [ICON_FOLDER]
+//
+// (normally `make assets`, which writes assets/images and the desktop icons into dist/icons:
+// Quarx-N.png and QxTools-N.png for N = 16, 32, 48, 64, 128, 256)
 //
 // number.bmp        158 x 24   digits 0..9, widths 17,12,16,16,16,16,16,17,16,16, no gaps
 // scorebord.bmp     137 x 345  board: labels above the number rows at y 32, 88, 144, 200,
@@ -828,18 +831,29 @@ QImage MakeLogo()
     return img;
 }
 
-// The icon: a few bricks, a ball and the bar on a dark rounded square.
+// The icons are drawn at each size on a 32-unit grid, never scaled from a smaller picture:
+// the outlines and gradients are vectors and the ball is shaded per pixel at the size asked.
+
+// The rounded square both icons stand on, painted into img (size x size, transparent
+// around it); the painter is left scaled to the 32-unit grid.
+void IconSquare(QImage& img, QPainter& p, const QColor& rim, const QColor& top, const QColor& bottom)
+{
+    img.fill(Qt::transparent);
+    p.begin(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(img.width() / 32.0, img.width() / 32.0);
+    p.setPen(QPen(rim, 1.5));
+    p.setBrush(Vertical(0, 32, top, bottom));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+}
+
+// The game's icon: a few bricks, a ball and the bar on a dark rounded square.
 QImage IconImage(int size)
 {
     QImage img(size, size, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainter p;
+    IconSquare(img, p, QColor(120, 150, 255), QColor(30, 44, 110), QColor(10, 16, 50));
     const double s = size / 32.0;
-    p.scale(s, s);
-    p.setPen(QPen(QColor(120, 150, 255), 1.5));
-    p.setBrush(Vertical(0, 32, QColor(30, 44, 110), QColor(10, 16, 50)));
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
     const QColor bricks[2][3] = {{QColor(230, 60, 50), QColor(240, 200, 40), QColor(60, 190, 70)},
                                  {QColor(60, 110, 240), QColor(240, 120, 190), QColor(245, 140, 40)}};
     p.setPen(QPen(QColor(10, 10, 20), 0.8));
@@ -849,12 +863,75 @@ QImage IconImage(int size)
             p.setBrush(Vertical(b.top(), b.bottom(), Mix(bricks[r][c], Qt::white, 0.35), bricks[r][c]));
             if (!(r == 1 && c == 1)) p.drawRect(b);
         }
-    QImage ball = NewSprite(32, 32);
-    DrawSphere(ball, 19, 19.5, 3.6, {QColor(170, 215, 255), QColor(30, 60, 150), 1.0});
+    QImage ball = NewSprite(size, size);
+    DrawSphere(ball, 19 * s, 19.5 * s, 3.6 * s, {QColor(170, 215, 255), QColor(30, 60, 150), 1.0});
+    p.resetTransform();
     p.drawImage(0, 0, ball);
+    p.scale(s, s);
     MiniBar(p, QRectF(6, 24.5, 20, 4.5));
     p.end();
     return img;
+}
+
+// The editor's icon: the same square in green, bricks placed on the editor's grid, and a
+// pencil placing one more.
+QImage EditorIconImage(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32);
+    QPainter p;
+    IconSquare(img, p, QColor(120, 230, 160), QColor(20, 80, 60), QColor(6, 30, 24));
+    // The map grid, faint; too fine to show below 32 pixels.
+    if (size >= 32) {
+        p.setPen(QPen(QColor(255, 255, 255, 40), 0.5));
+        for (double x = 4; x <= 28; x += 4) p.drawLine(QPointF(x, 4), QPointF(x, 28));
+        for (double y = 4; y <= 28; y += 4) p.drawLine(QPointF(4, y), QPointF(28, y));
+    }
+    const QColor bricks[3] = {QColor(230, 60, 50), QColor(240, 200, 40), QColor(60, 110, 240)};
+    const QPointF places[4] = {{4, 8}, {12, 8}, {8, 12}, {4, 20}};
+    p.setPen(QPen(QColor(10, 10, 20), 0.8));
+    for (int i = 0; i < 4; ++i) {
+        const QRectF b(places[i].x(), places[i].y(), 8, 4);
+        const QColor c = bricks[i % 3];
+        p.setBrush(Vertical(b.top(), b.bottom(), Mix(c, Qt::white, 0.35), c));
+        p.drawRect(b);
+    }
+    // The pencil, its tip at the cell it fills next.
+    p.translate(18, 19);
+    p.rotate(-45);
+    p.setPen(QPen(QColor(20, 16, 10), 0.8));
+    p.setBrush(Vertical(-2.2, 2.2, QColor(255, 214, 90), QColor(210, 140, 20)));
+    p.drawRect(QRectF(4, -2.2, 8, 4.4));
+    p.setBrush(QColor(240, 150, 160));
+    p.drawRect(QRectF(12, -2.2, 2.5, 4.4));
+    QPainterPath tip;
+    tip.moveTo(0, 0);
+    tip.lineTo(4, -2.2);
+    tip.lineTo(4, 2.2);
+    tip.closeSubpath();
+    p.setBrush(QColor(240, 215, 170));
+    p.drawPath(tip);
+    p.setBrush(QColor(30, 30, 30));
+    p.setPen(Qt::NoPen);
+    QPainterPath lead;
+    lead.moveTo(0, 0);
+    lead.lineTo(1.4, -0.77);
+    lead.lineTo(1.4, 0.77);
+    lead.closeSubpath();
+    p.drawPath(lead);
+    p.end();
+    return img;
+}
+
+// The desktop icons, Quarx-N.png and QxTools-N.png, at the sizes of the icon theme.
+bool WriteDesktopIcons(const QDir& dir)
+{
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        if (!IconImage(size).save(dir.filePath(QStringLiteral("Quarx-%1.png").arg(size)), "PNG"))
+            return false;
+        if (!EditorIconImage(size).save(dir.filePath(QStringLiteral("QxTools-%1.png").arg(size)), "PNG"))
+            return false;
+    }
+    return true;
 }
 
 // Writes a two-image icon file (32 x 32 and 16 x 16, 32-bit BGRA with an AND mask).
@@ -947,8 +1024,8 @@ int main(int argc, char** argv)
     // Drawing text needs the font database, not a screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qxartwork OUTPUT_FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: qxartwork OUTPUT_FOLDER [ICON_FOLDER]\n");
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -973,6 +1050,13 @@ int main(int argc, char** argv)
         const QString path = dir.filePath(QString::fromLatin1(o.name));
         if (!o.write(path)) {
             std::fprintf(stderr, "qxartwork: cannot write %s\n", qPrintable(path));
+            ++failed;
+        }
+    }
+    if (argc == 3) {
+        const QDir icons(QString::fromLocal8Bit(argv[2]));
+        if (!icons.exists() || !WriteDesktopIcons(icons)) {
+            std::fprintf(stderr, "qxartwork: cannot write the desktop icons into %s\n", argv[2]);
             ++failed;
         }
     }

@@ -132,6 +132,17 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     Place(nextGameNote_, 84, 213, 145, 17, kYellow);
     nextGameNote_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     nextGameNote_->setVisible(!StageFileAppliesAtOnce(w_));
+    // Beside the mail address, clear of the note between the buttons: where the player's
+    // own stage files go.
+    folderButton_ = new QPushButton(QStringLiteral("ステージフォルダ"), this);
+    folderButton_->setGeometry(208, 86, 97, 25);
+    openFolder_ = [](const std::string& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    };
+    connect(folderButton_, &QPushButton::clicked, this, [this] {
+        const std::string folder = FileLocations(w_).UserStageFolder;
+        if (EnsureFolder(folder) && openFolder_) openFolder_(folder);
+    });
 
     connect(cmb_, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (row >= 0) selectedFile_ = static_cast<int16_t>(row);  // CMB_Click
@@ -147,11 +158,11 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
 
 void frmConfg::FillStageFileList()
 {
-    // Listing reads only each file's set name: the loaded set stays what it was.
-    files_ = ListStageFiles(w_.AppFolder);
+    // Listing checks every file in a scratch model: the loaded set stays what it was.
+    files_ = ListStageFolders(StageFolders(FileLocations(w_)));
     cmb_->clear();
-    for (const StageFileEntry& f : files_) cmb_->addItem(QString::fromStdString(f.SetName));
-    const int16_t sel = FindStageFileRow(files_, w_.AppFolder, w_.Set.StageFile);
+    for (const std::string& label : StageFileLabels(files_)) cmb_->addItem(QString::fromStdString(label));
+    const int16_t sel = FindStageFileRow(files_, w_.Set.StageFile);
     selectedFile_ = sel;
     if (!files_.empty()) cmb_->setCurrentIndex(sel);
 
@@ -173,9 +184,9 @@ void frmConfg::BTN_Click(int index)
         return;
     }
     const bool valid = selectedFile_ >= 0 && static_cast<size_t>(selectedFile_) < files_.size();
-    const std::string fileName = valid ? files_[static_cast<size_t>(selectedFile_)].FileName : std::string();
-    const int16_t r = RegisterConfig(w_, pictures_, messageBox_, fileName,
-                                     static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
+    const std::string path = valid ? files_[static_cast<size_t>(selectedFile_)].Path() : std::string();
+    const int16_t r = RegisterConfig(w_, pictures_, messageBox_, path, static_cast<int16_t>(sspeed_->value()),
+                                     BuiltInSheet());
     // Either way the dialog stays open: a refused file has been reported by the message box
     // and changed nothing but the speed, so the player can pick another file at once.
     if (r == kStageRejected) return;

@@ -9,7 +9,9 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAbstractItemView;
@@ -30,6 +32,8 @@ public:
 
     // Where the loader's and the sheet loader's messages go; a modal message box unless set.
     void SetMessageBox(MessageBoxFn fn) { messageBox_ = std::move(fn); }
+    // What shows a folder in the file manager; the desktop's handler unless set.
+    void SetFolderOpener(std::function<void(const std::string&)> fn) { openFolder_ = std::move(fn); }
 
     QLabel* Image1() const { return image1_; }
     QLabel* DSP(int i) const { return dsp_.at(static_cast<size_t>(i)); }
@@ -38,6 +42,8 @@ public:
     QComboBox* CMB() const { return cmb_; }
     QScrollBar* SSpeed() const { return sspeed_; }
     QPushButton* BTN(int i) const { return btn_.at(static_cast<size_t>(i)); }
+    // Opens the user's stage folder (made when missing) in the file manager.
+    QPushButton* FolderButton() const { return folderButton_; }
     // Shown while a game is on: a stage file chosen then applies from the next game.
     QLabel* NextGameNote() const { return nextGameNote_; }
     int16_t SelectedFile() const { return selectedFile_; }
@@ -58,6 +64,7 @@ private:
     World& w_;
     PictureReader& pictures_;
     MessageBoxFn messageBox_;
+    std::function<void(const std::string&)> openFolder_;
     std::optional<Surface> builtInSheet_;
     std::vector<StageFileEntry> files_;
     int16_t selectedFile_ = 0;
@@ -70,6 +77,7 @@ private:
     QAbstractItemView* cmbList_ = nullptr;  // CMB's drop-down list
     QScrollBar* sspeed_ = nullptr;
     std::array<QPushButton*, 2> btn_{};
+    QPushButton* folderButton_ = nullptr;
     QLabel* nextGameNote_ = nullptr;
 };
 

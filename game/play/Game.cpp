@@ -1,5 +1,6 @@
 #include "game/play/Game.h"
 
+#include "common/Messages.h"
 #include "common/Numbers.h"
 #include "common/StageLoader.h"
 #include "game/play/Config.h"
@@ -124,25 +125,37 @@ void Game::ShowMessageOnce(const std::string& text)
     if (messagesShown_.insert(text).second) host_.MessageBox(kMessageTitle, text);
 }
 
+Locations FileLocations(const World& w) { return w.Loc ? *w.Loc : PortableLocations(w.AppFolder); }
+
 void Game::StartUp()
 {
     Settings& s = w_.Set;
     s.SaveEnabled = 0;
+    const Locations loc = FileLocations(w_);
     if (w_.TestPlay) {
         // No start mark and no saving: nothing of this run reaches the settings file.
-        LoadSpeed(s, w_.AppFolder);
+        LoadSpeedFrom(s, loc.IniFile());
         s.StageFile = w_.TestPlay->StageFile;
     } else {
         s.StartMark = kStartMark;
-        LoadSettings(s, w_.AppFolder);
+        // First run of an installed game: ~/.config/quarx is made here; if it cannot be, the
+        // write below fails and the run goes on with the defaults.
+        if (!loc.Portable) EnsureFolder(loc.ConfigFolder);
+        LoadSettingsFrom(s, loc.IniFile(), loc.DefaultStageFile());
         SaveSettings(s);
         s.SaveEnabled = -1;
+        if (!w_.PlayFile.empty()) {
+            s.StageFile = w_.PlayFile;
+            s.KeepStoredFile = true;
+        }
     }
     std::string error;
     // The result is otherwise not examined: a missing or nameless file still opens the
     // window. Only a file the model cannot hold is worth telling the player about.
     if (LoadStageFile(w_.Model, s.StageFile, &error) == kStageRejected)
-        startUpMessage_ = error.empty() ? s.StageFile + ": not a usable stage file" : error;
+        startUpMessage_ = error.empty() ? s.StageFile + std::string(Say(": not a usable stage file",
+                                                                        ": 使用できないステージファイルです"))
+                                        : error;
 }
 
 void Game::InitMainWindow()
@@ -646,7 +659,9 @@ void Game::PrepareStage()
     if (stageRejected_) {
         // The stage plays as an empty one; the player hears about it once.
         m.BlockCount = 0;
-        ShowMessageOnce(error.empty() ? w_.Set.StageFile + ": stage cannot be loaded" : error);
+        ShowMessageOnce(error.empty() ? w_.Set.StageFile + std::string(Say(": stage cannot be loaded",
+                                                                           ": ステージを読み込めません"))
+                                      : error);
     }
     w_.Vars.BrokenCount = 0;
     w_.Vars.BlocksToBreak = m.BlockCount;

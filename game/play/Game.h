@@ -2,6 +2,7 @@
 // The game: start-up, the six states, the frame loop, ball, bar, items and score.
 // Plain C++; the window translates its events into the handlers below.
 
+#include "common/Paths.h"
 #include "common/Random.h"
 #include "common/Settings.h"
 #include "common/StageModel.h"
@@ -68,12 +69,17 @@ struct TestPlayRun {
 struct PendingStageFile {
     std::string Path;      // the new StageFile, already stored
     std::string Previous;  // the StageFile whose data the model holds
+    bool PreviousKept = false;  // Previous came from the command line: it is never stored
     Surface Sheet;         // its sheet picture, read when it was chosen
 };
 
 // Everything one run of the game owns; a test makes a fresh one.
 struct World {
     std::string AppFolder;  // folder of the program, without trailing "/"
+    // Where settings and stage files are; unset: all in AppFolder (tests, qxplay).
+    std::optional<Locations> Loc;
+    // A stage file named on the command line: played this run, "File" stays as stored.
+    std::string PlayFile;
     StageModel Model;
     Settings Set;
     GameSurfaces Surf;
@@ -86,6 +92,9 @@ struct World {
     std::optional<TestPlayRun> TestPlay;
     std::optional<PendingStageFile> PendingStage;
 };
+
+// w.Loc, or the portable layout in w.AppFolder.
+Locations FileLocations(const World& w);
 
 // Play-field geometry shared by the ball, the bar and the pointer clip.
 constexpr int16_t kWallLeft = 32;

@@ -43,7 +43,7 @@ blue_title() {  # the title's blue text is on screen at factor F, content at OX,
     [ "$n" -gt $((1000 * $1 * $1)) ]
 }
 
-cp "$build/Quarx" "$build/BASIC.DAT" "$tmp/" || fail "no game or BASIC.DAT in $build"
+cp "$build/Quarx" "$build/BASIC.DAT" "$build/Quarx.portable" "$tmp/" || fail "no game, BASIC.DAT or marker in $build"
 cd "$tmp" || exit 1
 
 # start_at_2x NAME WHEN: starts the game, expects 1280 x 906 and the title, keeps a shot.

@@ -21,7 +21,8 @@ pointer_confined() {
     done
 }
 
-cp "$build/Quarx" "$build/BASIC.DAT" "$tmp/" || fail "no game or BASIC.DAT in $build"
+# The marker keeps the copy portable: Quarx.ini is written beside it, as checked below.
+cp "$build/Quarx" "$build/BASIC.DAT" "$build/Quarx.portable" "$tmp/" || fail "no game, BASIC.DAT or marker in $build"
 cd "$tmp" || exit 1
 start_game
 win=$main

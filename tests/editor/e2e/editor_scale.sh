@@ -19,8 +19,8 @@ F=3
 # at LX LY: a screen pixel of logical window pixel (LX, LY).
 at() { echo $((F * $1 + 1)) $((F * $2 + 1)); }
 
-# A copy of the program, so that its settings file is the test's own.
-cp "$build/QxTools" "$work/"
+# A portable copy of the program, so that its settings file is the test's own.
+cp "$build/QxTools" "$build/Quarx.portable" "$work/"
 stage="$work/basic.dat"
 cp "$build/BASIC.DAT" "$stage"
 "$work/QxTools" &

@@ -32,10 +32,13 @@ TEST(ListStageFiles, ListsDatFilesInAnyCaseByNameIgnoringCase)
     const auto files = ListStageFiles(folder.Path());
     EXPECT_EQ(Names(files, false),
               (std::vector<std::string>{"alpha.dat", "BASIC.DAT", "broken.dat", "noname.dat", "Zeta.Dat"}));
-    // Only the set name is read: a file without one shows "*ERR*", a file the loader refuses
-    // shows its name (choosing it gives the loader's message).
+    // A file without a set name shows "*ERR*"; a file the loader refuses keeps its name and
+    // is marked unusable (choosing it gives the loader's message).
     EXPECT_EQ(Names(files, true),
               (std::vector<std::string>{"アルファ", "Basic set", "Broken", "*ERR*", "Zeta"}));
+    std::vector<bool> usable;
+    for (const auto& f : files) usable.push_back(f.Usable);
+    EXPECT_EQ(usable, (std::vector<bool>{true, true, false, true, true}));
 }
 
 // Listing keeps none of the listed files in the profile cache: only what the game uses stays.
@@ -70,8 +73,46 @@ TEST(FindStageFileRow, MatchesTheExactPathOnly)
         {"other folder", "/elsewhere/BASIC.DAT", 0},
         {"empty", "", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(FindStageFileRow(files, folder.Path(), c.stageFile), c.row) << c.name;
-    EXPECT_EQ(FindStageFileRow({}, folder.Path(), folder.File("BASIC.DAT")), 0);
+    for (const Case& c : cases) EXPECT_EQ(FindStageFileRow(files, c.stageFile), c.row) << c.name;
+    EXPECT_EQ(FindStageFileRow({}, folder.File("BASIC.DAT")), 0);
+}
+
+// The dialog's three folders: a folder named twice is listed once, and every entry can be
+// told apart: set name and file name, refused files by name, twins by their folder.
+TEST(ListStageFolders, ListsEachFolderOnceWithLabelsThatTellEntriesApart)
+{
+    ProgramFolder program;  // alpha, BASIC, broken, noname, Zeta
+    ProgramFolder data;
+    ProgramFolder user;
+    for (const ProgramFolder* f : {&data, &user})
+        for (const char* name : {"alpha.dat", "broken.dat", "noname.dat", "Zeta.Dat", "notes.txt"})
+            std::filesystem::remove(f->File(name));
+    std::filesystem::copy_file(program.File("broken.dat"), data.File("broken2.dat"));
+    std::ofstream(user.File("mine.dat")) << "[Setting]\nName=Basic set\n[Screen]\nCount=0\n000=A\n";
+
+    Locations loc;
+    loc.ProgramFolder = program.Path();
+    loc.DataFolder = data.Path();
+    loc.UserStageFolder = user.Path() + "/./";
+    std::vector<StageFolder> folders = StageFolders(loc);
+    folders.push_back({program.Path() + "/", "again"});
+    const auto files = ListStageFolders(folders);
+
+    ASSERT_EQ(files.size(), 9u);
+    EXPECT_EQ(files[5].Path(), data.File("BASIC.DAT"));
+    EXPECT_FALSE(files[2].Usable);
+    EXPECT_TRUE(files[3].Usable);  // no name is still a playable file
+    EXPECT_EQ(StageFileLabels(files), (std::vector<std::string>{
+                                          "アルファ (alpha.dat)",
+                                          "Basic set (BASIC.DAT, プログラム)",
+                                          "broken.dat (使用できません)",
+                                          "*ERR* (noname.dat)",
+                                          "Zeta (Zeta.Dat)",
+                                          "Basic set (BASIC.DAT, 標準)",
+                                          "broken2.dat (使用できません)",
+                                          "Basic set (BASIC.DAT, マイステージ)",
+                                          "Basic set (mine.dat)",
+                                      }));
 }
 
 TEST(ConfigText, VersionAndSpeedClamp)
@@ -107,7 +148,7 @@ TEST_F(RegisterConfigTest, StoresLoadsAndTakesTheFilesSheet)
     WriteStage("withsheet.dat", folder.File("sheet.bmp"));
     w->Set.SaveEnabled = 0;
 
-    EXPECT_EQ(RegisterConfig(*w, pictures, box, "withsheet.dat", 5, builtIn), kStageLoaded);
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("withsheet.dat"), 5, builtIn), kStageLoaded);
     EXPECT_EQ(w->Set.StageFile, folder.File("withsheet.dat"));
     EXPECT_EQ(w->Set.Speed, 5);
     EXPECT_EQ(w->Set.SaveEnabled, -1);
@@ -119,7 +160,7 @@ TEST_F(RegisterConfigTest, StoresLoadsAndTakesTheFilesSheet)
     EXPECT_TRUE(messages.empty());
 
     // A set without a sheet file of its own plays on the built-in sheet, not the last one.
-    EXPECT_EQ(RegisterConfig(*w, pictures, box, "Zeta.Dat", 1, builtIn), kStageLoaded);
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("Zeta.Dat"), 1, builtIn), kStageLoaded);
     EXPECT_EQ(w->Surf.pic.Width(), 8);
     EXPECT_EQ(w->Surf.pic.Pixel(1, 1), 0x00FF00u);
     EXPECT_EQ(Ini("File"), folder.File("Zeta.Dat"));
@@ -132,14 +173,14 @@ TEST_F(RegisterConfigTest, SheetThatFailsToLoadLeavesTheBuiltInSheetAndSaysSo)
     WriteStage("badsheet.dat", folder.File("bad.bmp"));
     w->Surf.pic = Surface(2, 2, 0xABCDEF);
 
-    EXPECT_EQ(RegisterConfig(*w, pictures, box, "badsheet.dat", 2, builtIn), kStageLoaded);
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("badsheet.dat"), 2, builtIn), kStageLoaded);
     EXPECT_EQ(w->Surf.pic.Pixel(1, 1), 0x00FF00u);
     EXPECT_EQ(messages, (std::vector<std::string>{"ZezirOzu|481:Invalid picture"}));
 }
 
 TEST_F(RegisterConfigTest, NamelessFileIsLoadedAsTheErrSet)
 {
-    EXPECT_EQ(RegisterConfig(*w, pictures, box, "noname.dat", 3, builtIn), kStageNoName);
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("noname.dat"), 3, builtIn), kStageNoName);
     EXPECT_EQ(w->Model.StageName, "*ERR*");
     EXPECT_EQ(w->Set.StageFile, folder.File("noname.dat"));
     EXPECT_EQ(Ini("File"), folder.File("noname.dat"));
@@ -150,7 +191,7 @@ TEST_F(RegisterConfigTest, RejectedFileKeepsTheLoadedSetAndStoresOnlyTheSpeed)
     w->Surf.pic = Surface(2, 2, 0xABCDEF);
     const StageModel before = w->Model;
 
-    EXPECT_EQ(RegisterConfig(*w, pictures, box, "broken.dat", 4, builtIn), kStageRejected);
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("broken.dat"), 4, builtIn), kStageRejected);
     EXPECT_TRUE(w->Model == before);
     EXPECT_EQ(w->Set.StageFile, folder.File("BASIC.DAT"));
     EXPECT_EQ(Ini("File"), folder.File("BASIC.DAT"));
@@ -163,6 +204,42 @@ TEST_F(RegisterConfigTest, RejectedFileKeepsTheLoadedSetAndStoresOnlyTheSpeed)
     EXPECT_EQ(RegisterConfig(*w, pictures, box, "", 6, builtIn), kStageRejected);
     EXPECT_EQ(w->Set.StageFile, folder.File("BASIC.DAT"));
     EXPECT_EQ(Ini("Speed"), "6");
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// A run started with a FILE keeps the stored "File" until the player chooses one here.
+TEST_F(RegisterConfigTest, ChoosingAFileEndsARunThatKeptTheStoredFile)
+{
+    WriteProfileString("Setting", "File", "/stored/BASIC.DAT", w->Set.IniFile);
+    w->Set.KeepStoredFile = true;
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, "", 4, builtIn), kStageRejected);
+    EXPECT_EQ(Ini("File"), "/stored/BASIC.DAT");
+    EXPECT_EQ(Ini("Speed"), "4");
+
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("Zeta.Dat"), 4, builtIn), kStageLoaded);
+    EXPECT_EQ(Ini("File"), folder.File("Zeta.Dat"));
+    EXPECT_FALSE(w->Set.KeepStoredFile);
+}
+
+// Chosen during a game that began with a FILE, then refused at the title: the game goes back
+// to FILE, and FILE is still not stored.
+TEST_F(RegisterConfigTest, PendingFileRefusedAtTheTitleReturnsToTheCommandLineFile)
+{
+    const std::string playFile = folder.File("alpha.dat");
+    w->Set.StageFile = playFile;
+    w->Set.KeepStoredFile = true;
+    w->Vars.GameState = Playing;
+    WriteStage("later.dat", "");
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("later.dat"), 3, builtIn), kStageLoaded);
+    ASSERT_TRUE(w->PendingStage.has_value());
+    EXPECT_EQ(Ini("File"), folder.File("later.dat"));
+
+    std::ofstream(folder.File("later.dat")) << "[Block]\nCount=150\n";  // now beyond the bounds
+    w->Vars.GameState = Title;
+    LoadPendingStageFile(*w, box);
+    EXPECT_EQ(w->Set.StageFile, playFile);
+    EXPECT_TRUE(w->Set.KeepStoredFile);
+    EXPECT_NE(Ini("File"), playFile);
     EXPECT_EQ(messages.size(), 1u);
 }
 

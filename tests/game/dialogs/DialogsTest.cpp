@@ -140,8 +140,9 @@ TEST_F(ConfigDialogTest, ListsSetNamesAndSelectsTheCurrentFile)
 {
     const StageModel before = w->Model;
     frmConfg dlg(*w, pictures);
-    EXPECT_EQ(Rows(dlg.CMB()),
-              (QStringList{QStringLiteral("アルファ"), "Basic set", "Broken", "*ERR*", "Zeta"}));
+    EXPECT_EQ(Rows(dlg.CMB()), (QStringList{QStringLiteral("アルファ (alpha.dat)"), "Basic set (BASIC.DAT)",
+                                            QStringLiteral("broken.dat (使用できません)"),
+                                            "*ERR* (noname.dat)", "Zeta (Zeta.Dat)"}));
     EXPECT_EQ(dlg.CMB()->currentIndex(), 1);
     EXPECT_EQ(dlg.SelectedFile(), 1);
     EXPECT_EQ(dlg.DSP(3)->text(), QStringLiteral("Ver0.40"));
@@ -243,6 +244,31 @@ TEST_F(ConfigDialogTest, KeysInTheStageListChangeNothing)
     // Esc still closes the dialog, storing nothing.
     QTest::keyClick(dlg.CMB(), Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(w->Set.IniFile));
+}
+
+TEST_F(ConfigDialogTest, FolderButtonMakesAndOpensTheUsersStageFolder)
+{
+    Locations loc = PortableLocations(folder.Path());
+    loc.UserStageFolder = folder.File("home/.local/share/quarx/stages");
+    w->Loc = loc;
+    frmConfg dlg(*w, pictures);
+    std::vector<std::string> opened;
+    dlg.SetFolderOpener([&](const std::string& f) { opened.push_back(f); });
+    EXPECT_EQ(dlg.FolderButton()->text(), QStringLiteral("ステージフォルダ"));
+    // The button shares the dialog with the next-game note: it overlaps no other control and
+    // its caption fits.
+    const QRect button = dlg.FolderButton()->geometry();
+    for (const QWidget* other : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != dlg.FolderButton()) {
+            EXPECT_FALSE(button.intersects(other->geometry())) << other->metaObject()->className();
+        }
+    }
+    EXPECT_LE(dlg.FolderButton()->fontMetrics().horizontalAdvance(dlg.FolderButton()->text()),
+              button.width() - 6);
+    QTest::mouseClick(dlg.FolderButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{loc.UserStageFolder});
+    EXPECT_TRUE(std::filesystem::is_directory(loc.UserStageFolder));
     EXPECT_FALSE(std::filesystem::exists(w->Set.IniFile));
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -38,6 +39,29 @@ TEST(PlayStartUp, WritesSettingsAndShowsTheTitle)
     EXPECT_FALSE(p.Host.Clip().has_value());  // the pointer is free at the title
     EXPECT_TRUE(p.Host.Messages.empty());
     EXPECT_EQ(p.W->DigitWidth, kDigitWidths);
+}
+
+// Installed: the settings go to a config folder made at start-up, "File" defaults to the
+// shared stage file; a FILE from the command line is played without being stored.
+TEST(PlayStartUp, InstalledLocationsAndACommandLineFile)
+{
+    PlayWorld p;
+    const std::string folder = WithBackslash(p.Folder());
+    Locations loc;
+    loc.Portable = false;
+    loc.ProgramFolder = folder + "bin";
+    loc.DataFolder = folder + "share";
+    loc.ConfigFolder = folder + "home/.config/quarx";
+    loc.UserStageFolder = folder + "home/.local/share/quarx/stages";
+    p.W->Loc = loc;
+    p.W->PlayFile = PlayData("play.dat");
+    p.Start();
+    EXPECT_EQ(p.W->Set.IniFile, loc.IniFile());
+    EXPECT_EQ(ReadProfileString("Setting", "File", "", loc.IniFile()), folder + "share/BASIC.DAT");
+    EXPECT_EQ(ReadProfileString("Setting", "Speed", "", loc.IniFile()), "2");
+    EXPECT_EQ(p.W->Set.StageFile, PlayData("play.dat"));
+    EXPECT_EQ(p.M().StageName, "PlayFixture");
+    EXPECT_FALSE(std::filesystem::exists(loc.UserStageFolder));  // made only when needed
 }
 
 TEST(PlayStartUp, RejectedStageFileIsShownOnceAndTheGameRunsOn)
