@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "common/Encoding.h"
@@ -66,6 +68,7 @@ std::string_view CutAtNul(std::string_view s)
 struct Key {
     uint32_t NameOff, NameLen, ValueOff, ValueLen;
     uint32_t RawStart, RawEnd;         // the whole line between its breaks
+    uint32_t RawNext;                  // after the line's own line end (one CR LF, CR or LF)
     uint32_t RawTrimStart, RawKeyEnd;  // the key as spelled in the file
     bool HasValue;
 };
@@ -75,6 +78,9 @@ struct Section {
     uint32_t FirstKey, KeyCount;
     uint32_t AnchorPos;  // raw end of the section's last line; kNone: the nameless section is empty
     mutable std::vector<uint32_t> Index;  // built on first lookup; guarded by the cache lock
+    uint32_t HeaderStart = 0;             // where the header's line begins
+    uint32_t HeaderTrimStart = 0, HeaderEnd = 0;  // the header text, blanks trimmed
+    uint32_t HeaderLineEnd = 0;
 };
 
 struct ProfileDoc {
@@ -163,7 +169,8 @@ std::unique_ptr<ProfileDoc> Parse(std::string raw)
     auto isBreak = [](uint32_t u) { return u == '\r' || u == '\n'; };
     auto isBlank = [](uint32_t u) { return u < 0x80 && IsProfileBlank(static_cast<char>(u)); };
 
-    d.Sections.push_back(Section{0, 0, 0, 0, kNone, {}});
+    const auto bodyStart = static_cast<uint32_t>(bom);
+    d.Sections.push_back(Section{0, 0, 0, 0, kNone, {}, bodyStart, bodyStart, bodyStart, bodyStart});
     bool sawCrLf = false, sawLf = false, sawCr = false;
     std::string line;
     std::size_t pos = bom;
@@ -171,6 +178,10 @@ std::unique_ptr<ProfileDoc> Parse(std::string raw)
         const std::size_t lineStart = pos;
         while (pos < end && !isBreak(at(pos))) pos += unit;
         const std::size_t lineEnd = pos;
+        std::size_t ownBreakEnd = pos;
+        if (pos < end)
+            ownBreakEnd =
+                pos + ((at(pos) == '\r' && pos + unit < end && at(pos + unit) == '\n') ? 2 : 1) * unit;
         while (pos < end && isBreak(at(pos))) {
             if (at(pos) == '\n') {
                 sawLf = true;
@@ -199,13 +210,18 @@ std::unique_ptr<ProfileDoc> Parse(std::string raw)
                                          static_cast<uint32_t>(d.Keys.size()),
                                          0,
                                          static_cast<uint32_t>(lineEnd),
-                                         {}});
+                                         {},
+                                         static_cast<uint32_t>(lineStart),
+                                         static_cast<uint32_t>(ts),
+                                         static_cast<uint32_t>(te),
+                                         static_cast<uint32_t>(lineEnd)});
             continue;
         }
         // KEEP: no comments at load: ";x=1" is the key ";x", as Windows reads it.
         Key k{};
         k.RawStart = static_cast<uint32_t>(lineStart);
         k.RawEnd = static_cast<uint32_t>(lineEnd);
+        k.RawNext = static_cast<uint32_t>(ownBreakEnd);
         k.RawTrimStart = static_cast<uint32_t>(ts);
         const std::size_t eq = l.find('=');
         std::string_view name = l, value;
@@ -485,9 +501,11 @@ public:
                 return false;
             }
         }
-        const uint32_t s = FindSection(D, section);
+        const uint32_t s = Resolve(section);
         if (s != kNone) {
-            const uint32_t k = FindKey(D, s, key);
+            uint32_t k = FindKey(D, s, key);
+            // A key removed in this change is written as a new one.
+            if (k != kNone && RemovedKeys.count(k) != 0) k = kNone;
             if (k != kNone) {
                 auto it = Replaced.find(k);
                 if (it != Replaced.end()) {
@@ -508,6 +526,56 @@ public:
             NewSections.push_back(NewSection{std::string(section), {}});
         }
         Changed |= SetAdded(NewSections[it->second].Keys, key, value);
+        return true;
+    }
+
+    // Removes the first section of the name (as reads find it) with every line up to the next
+    // header. A missing section is no change.
+    bool RemoveSection(std::string_view section, std::string& why)
+    {
+        section = TrimBlanks(section);
+        const uint32_t s = Resolve(section);
+        if (s == kNone) return true;
+        if (s == 0) {
+            why = "the lines before the first section cannot be removed";
+            return false;
+        }
+        RemovedSections.insert(s);
+        Renamed.erase(s);
+        Changed = true;
+        return true;
+    }
+
+    // Removes the first key of the name in the first section of the name, with its line end.
+    bool RemoveKey(std::string_view section, std::string_view key)
+    {
+        const uint32_t s = Resolve(TrimBlanks(section));
+        if (s == kNone) return true;
+        const uint32_t k = FindKey(D, s, TrimBlanks(key));
+        if (k == kNone) return true;
+        RemovedKeys.insert(k);
+        Changed = true;
+        return true;
+    }
+
+    // Gives the first section of a name another name; its header line is the only change.
+    bool RenameSection(std::string_view from, std::string_view to, std::string& why)
+    {
+        from = TrimBlanks(from);
+        to = TrimBlanks(to);
+        const uint32_t s = Resolve(from);
+        if (s == kNone || s == 0) {
+            why = "there is no section [" + std::string(from) + "]";
+            return false;
+        }
+        std::string scratch;
+        if (to.empty() || to.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos ||
+            !AppendEncoded(to, D.Enc, scratch)) {
+            why = "the section name " + Quoted(to) + " cannot be stored in this file";
+            return false;
+        }
+        Renamed[s] = std::string(to);
+        Changed = true;
         return true;
     }
 
@@ -532,9 +600,26 @@ public:
             Enc(value, e.Bytes);
             edits.push_back(std::move(e));
         }
+        for (uint32_t k : RemovedKeys) {
+            if (RemovedSections.count(SectionOfKey(k)) == 0)
+                edits.push_back(Edit{D.Keys[k].RawStart, D.Keys[k].RawNext, 1, {}});
+        }
+        for (uint32_t s : RemovedSections)
+            edits.push_back(Edit{D.Sections[s].HeaderStart, SectionEnd(s), 1, {}});
+        for (const auto& [s, name] : Renamed) {
+            const Section& sec = D.Sections[s];
+            // Whatever follows the header's last "]" stays.
+            std::string header;
+            AppendDecoded(
+                std::string_view(D.Raw).substr(sec.HeaderTrimStart, sec.HeaderEnd - sec.HeaderTrimStart),
+                D.Enc, header);
+            Edit e{sec.HeaderTrimStart, sec.HeaderEnd, 1, {}};
+            Enc("[" + name + "]" + header.substr(header.rfind(']') + 1), e.Bytes);
+            edits.push_back(std::move(e));
+        }
         for (std::size_t s = 0; s < AddedTo.size(); ++s) {
             if (AddedTo[s].List.empty()) continue;
-            const uint32_t anchor = D.Sections[s].AnchorPos;
+            const uint32_t anchor = Anchor(static_cast<uint32_t>(s));
             std::string bytes;
             for (const AddedKey& a : AddedTo[s].List) {
                 if (anchor != kNone) Enc(D.Eol, bytes);
@@ -566,8 +651,8 @@ public:
         const std::size_t stray = (D.Raw.size() - D.BodyStart) % UnitSize();
         out.append(D.Raw, cursor, D.Raw.size() - stray - cursor);
         if (!NewSections.empty()) {
-            const bool hasBody = (D.Raw.size() - D.BodyStart) / UnitSize() > 0;
-            if (hasBody && !D.EndsWithBreak) {
+            const bool hasBody = out.size() > D.BodyStart;
+            if (hasBody && !EndsWithBreak(out)) {
                 Enc(D.Eol, out);
             }
             for (const NewSection& ns : NewSections) {
@@ -581,6 +666,54 @@ public:
 
 private:
     void Enc(std::string_view utf8, std::string& out) const { AppendEncoded(utf8, D.Enc, out); }
+
+    // The section a write names: a new name given in this change, else the first section of
+    // the name unless it is removed or renamed (a write to it then makes a new section).
+    uint32_t Resolve(std::string_view section) const
+    {
+        for (const auto& [s, name] : Renamed) {
+            if (FoldCompare(name, section) == 0) return s;
+        }
+        const uint32_t s = FindSection(D, section);
+        if (s == kNone || RemovedSections.count(s) != 0 || Renamed.count(s) != 0) return kNone;
+        return s;
+    }
+
+    uint32_t SectionOfKey(uint32_t k) const
+    {
+        for (uint32_t s = 0; s < D.Sections.size(); ++s) {
+            if (k >= D.Sections[s].FirstKey && k < D.Sections[s].FirstKey + D.Sections[s].KeyCount) return s;
+        }
+        return 0;
+    }
+
+    // Where a section's lines end: at the next header's line, or at the end of the body.
+    uint32_t SectionEnd(uint32_t s) const
+    {
+        if (s + 1 < D.Sections.size()) return D.Sections[s + 1].HeaderStart;
+        const std::size_t stray = (D.Raw.size() - D.BodyStart) % UnitSize();
+        return static_cast<uint32_t>(D.Raw.size() - stray);
+    }
+
+    // Where keys added to a section go: after its last line that stays.
+    uint32_t Anchor(uint32_t s) const
+    {
+        const Section& sec = D.Sections[s];
+        for (uint32_t k = sec.FirstKey + sec.KeyCount; k-- > sec.FirstKey;) {
+            if (RemovedKeys.count(k) == 0) return D.Keys[k].RawEnd;
+        }
+        return s == 0 ? kNone : sec.HeaderLineEnd;
+    }
+
+    bool EndsWithBreak(const std::string& bytes) const
+    {
+        if (UnitSize() == 1) return !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
+        if (bytes.size() < D.BodyStart + 2) return false;
+        const auto a = static_cast<unsigned char>(bytes[bytes.size() - 2]);
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - 1]);
+        const uint32_t u = D.Enc == TextEncoding::Utf16Be ? (uint32_t{a} << 8 | b) : (uint32_t{b} << 8 | a);
+        return u == '\r' || u == '\n';
+    }
     std::size_t UnitSize() const
     {
         return (D.Enc == TextEncoding::Utf16Le || D.Enc == TextEncoding::Utf16Be) ? 2 : 1;
@@ -591,6 +724,9 @@ private:
     std::vector<AddedKeys> AddedTo;                      // per existing section
     std::vector<NewSection> NewSections;
     std::unordered_map<std::string, std::size_t> NewByName;
+    std::set<uint32_t> RemovedSections;
+    std::set<uint32_t> RemovedKeys;
+    std::map<uint32_t, std::string> Renamed;  // section index -> new name
 };
 
 std::string ErrnoText(int err) { return std::strerror(err); }
@@ -717,6 +853,14 @@ std::string ReadProfileStringUncached(std::string_view section, std::string_view
 
 bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>& writes, std::string& error)
 {
+    ProfileChange change;
+    change.Writes = writes;
+    return ChangeProfileBatch(file, change, error);
+}
+
+bool ChangeProfileBatch(const std::string& file, const ProfileChange& change, std::string& error)
+{
+    const std::vector<ProfileWrite>& writes = change.Writes;
     const std::string path = ResolvePath(file);
     auto fail = [&](const std::string& why) {
         error = "Cannot save " + file + ": " + why;
@@ -743,6 +887,15 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
     }
 
     Batch batch(*doc);
+    for (const std::string& section : change.RemoveSections) {
+        std::string why;
+        if (!batch.RemoveSection(section, why)) return fail(why);
+    }
+    for (const auto& [from, to] : change.RenameSections) {
+        std::string why;
+        if (!batch.RenameSection(from, to, why)) return fail(why);
+    }
+    for (const auto& [section, key] : change.RemoveKeys) batch.RemoveKey(section, key);
     for (const ProfileWrite& w : writes) {
         std::string why;
         if (!batch.Apply(w.Section, w.Key, w.Value, why)) return fail(why);
@@ -760,6 +913,14 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
     Remember(c, target, stamp, seenAt, fresh);
     if (path != target) Remember(c, path, stamp, seenAt, fresh);
     return true;
+}
+
+bool ProfileHasSection(const std::string& file, std::string_view section)
+{
+    ProfileCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.Lock);
+    const std::shared_ptr<const ProfileDoc> doc = LoadLocked(c, ResolvePath(file));
+    return doc != nullptr && FindSection(*doc, TrimBlanks(CutAtNul(section))) != kNone;
 }
 
 void ClearProfileCache()
