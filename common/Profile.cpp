@@ -915,6 +915,33 @@ bool ChangeProfileBatch(const std::string& file, const ProfileChange& change, st
     return true;
 }
 
+bool ReplaceProfileText(const std::string& file, const std::string& text, std::string& error)
+{
+    const std::string path = ResolvePath(file);
+    ProfileCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.Lock);
+    const std::string target = WriteTarget(path);
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    auto fail = [&](const std::string& why) {
+        error = "Cannot save " + file + ": " + why;
+        return false;
+    };
+    if (exists && !S_ISREG(old.st_mode)) return fail("it is not a regular file");
+    if (text.find('\0') != std::string::npos || !IsValidUtf8(text))
+        return fail("the text is not valid UTF-8");
+    const int64_t seenAt = RealtimeNs();
+    FileStamp stamp;
+    std::string why;
+    if (!ReplaceAtomically(target, text, exists ? &old : nullptr, stamp, why)) return fail(why);
+    ++c.Writes;
+    ++c.Parses;
+    std::shared_ptr<const ProfileDoc> fresh = Parse(text);
+    Remember(c, target, stamp, seenAt, fresh);
+    if (path != target) Remember(c, path, stamp, seenAt, fresh);
+    return true;
+}
+
 bool ProfileHasSection(const std::string& file, std::string_view section)
 {
     ProfileCache& c = Cache();

@@ -29,6 +29,13 @@ public:
     // Fills MapName with names and selects position selected (-1: none) without running
     // MapName_Click.
     virtual void ShowMapNames(const std::vector<std::string>& names, int selected) = 0;
+    // The modal save-file dialog for a new stage file: a full path, or "" when cancelled.
+    virtual std::string ChooseNewStageFile() = 0;
+    // A modal question with one button per entry of buttons: the index pressed, or -1 when
+    // the box was closed without one.
+    virtual int Choose(const std::string& text, const std::vector<std::string>& buttons) = 0;
+    // The open file was written (a save or a change of its stage list).
+    virtual void FileWritten() = 0;
 };
 
 }  // namespace qx

@@ -2,11 +2,14 @@
 
 #include "common/Func.h"
 #include "common/Numbers.h"
+#include "common/Profile.h"
 #include "common/StageLoader.h"
 #include "game/render/Draw.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 namespace qx {
 
@@ -337,30 +340,50 @@ void MapEditor::ShowScreen(int16_t pos)
     SaveUnderCursor();
 }
 
-std::string MapEditor::CheckScreenName(const std::string& name) const
+namespace {
+
+// Why text cannot stand as a one-line profile value that reads back as typed ("" when it
+// can); what names the thing in the messages ("マップ名"). Section names also refuse brackets.
+std::string ProfileTextProblem(const std::string& text, const std::string& what, bool sectionName)
 {
-    const std::string quoted = "「" + name + "」";
-    bool allBlank = std::all_of(name.begin(), name.end(), [](char c) { return IsProfileBlank(c); });
-    if (allBlank) return "マップ名が空です。";
-    if (IsProfileBlank(name.front()) || IsProfileBlank(name.back()))
-        return "マップ名" + quoted + "の前後に空白は使えません。";
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) return "マップ名に制御文字は使えません。";
-        if (c == '[' || c == ']') return "マップ名" + quoted + "に [ と ] は使えません。";
+    const std::string quoted = "「" + text + "」";
+    bool allBlank = std::all_of(text.begin(), text.end(), [](char c) { return IsProfileBlank(c); });
+    if (allBlank) return what + "が空です。";
+    if (IsProfileBlank(text.front()) || IsProfileBlank(text.back()))
+        return what + quoted + "の前後に空白は使えません。";
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) return what + "に制御文字は使えません。";
+        if (sectionName && (c == '[' || c == ']')) return what + quoted + "に [ と ] は使えません。";
     }
     // A value in quotes reads back without them, so the list would name another section.
-    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
-        return "マップ名" + quoted + "を引用符で囲むことはできません。";
-    // Longer names would read back cut at 254 bytes.
-    if (name.size() > 1024 || ByteLength(name) > 254) return "マップ名が長すぎます（254バイトまで）。";
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        return what + quoted + "を引用符で囲むことはできません。";
+    // Longer values would read back cut at 254 bytes.
+    if (text.size() > 1024 || ByteLength(text) > 254) return what + "が長すぎます（254バイトまで）。";
+    return "";
+}
+
+}  // namespace
+
+std::string MapEditor::CheckScreenName(const std::string& name, int except) const
+{
+    std::string why = ProfileTextProblem(name, "マップ名", true);
+    if (!why.empty()) return why;
+    const std::string quoted = "「" + name + "」";
     static const char* const kFixed[] = {"Setting", "Item", "Tile", "Ball", "Bar", "Block", "Screen"};
     for (const char* fixed : kFixed) {
         if (SameAsciiNoCase(name, fixed)) return "マップ名" + quoted + "はファイルの設定に使われています。";
     }
     for (int i = 0; i <= Model.ScreenCount && i <= kScreenMax; ++i) {
-        if (SameAsciiNoCase(name, Model.ScreenNames[i])) return "マップ名" + quoted + "はすでにあります。";
+        if (i != except && SameAsciiNoCase(name, Model.ScreenNames[i]))
+            return "マップ名" + quoted + "はすでにあります。";
     }
     return "";
+}
+
+std::string MapEditor::CheckSetName(const std::string& name)
+{
+    return ProfileTextProblem(name, "セット名", false);
 }
 
 void MapEditor::AddScreen()
@@ -406,6 +429,7 @@ bool MapEditor::SaveStageScreen(const std::string& path)
     }
     dirty_ = false;
     addedUnsaved_.clear();
+    host_.FileWritten();
     return true;
 }
 
@@ -426,6 +450,322 @@ bool MapEditor::ConfirmDiscard(bool includeList)
     default:
         return false;
     }
+}
+
+}  // namespace qx
+
+namespace qx {
+
+namespace {
+
+using stagecheck::Key3;
+
+// A number of a tile position as a file states it ("160", "24.5").
+std::string TileNumber(float v)
+{
+    char buf[32];
+    if (v == std::floor(v) && std::fabs(v) < 1e9f) {
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+    } else {
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    }
+    return buf;
+}
+
+std::string SpriteColumns(const SpriteDef& d, int columns)
+{
+    const int16_t v[12] = {d.Width,    d.Height,   d.HitWidth, d.HitHeight, d.SrcX[0],  d.SrcY[0],
+                           d.MaskX[0], d.MaskY[0], d.SrcX[1],  d.SrcY[1],   d.MaskX[1], d.MaskY[1]};
+    std::string s;
+    for (int i = 0; i < columns; ++i) s += (i ? "," : "") + std::to_string(v[i]);
+    return s;
+}
+
+// The writes that give section name exactly these blocks.
+void AppendSectionWrites(std::vector<ProfileWrite>& w, const std::string& name, const BlockList& blocks)
+{
+    const size_t count = std::min<size_t>(blocks.size(), kBlockMax);
+    w.push_back({name, "Count", std::to_string(count)});
+    for (size_t i = 0; i < count; ++i)
+        w.push_back({name, Key3(static_cast<int>(i + 1)), FormatBlockRow(blocks[i])});
+}
+
+}  // namespace
+
+std::string MapEditor::NewSetText(const StageModel& d, const std::string& setName,
+                                  const std::string& screenName)
+{
+    const std::string eol = "\r\n";
+    std::string t = "[Setting]" + eol + "Name=" + setName + eol + "ImageFile=*NoData*" + eol + eol;
+    t += "[Item]" + eol;
+    for (int i = 0; i < kItemRowsLoaded; ++i)
+        t += "Info" + std::to_string(i) + "=" + SpriteColumns(d.ItemTypes[static_cast<size_t>(i)], 9) + eol;
+    t += eol + "[Tile]" + eol;
+    auto tiles = [&](const char* what, int count, const std::array<TilePos, kTileMax + 1>& list) {
+        count = std::clamp(count, 0, kTileMax + 1);
+        t += std::string(what) + "Count=" + std::to_string(count) + eol;
+        for (int i = 0; i < count; ++i)
+            t += what + std::to_string(i) + "=" + TileNumber(list[static_cast<size_t>(i)].X) + "," +
+                 TileNumber(list[static_cast<size_t>(i)].Y) + eol;
+    };
+    tiles("BLTile", d.BLTileCount, d.BLTiles);
+    tiles("BGTile", d.BGTileCount, d.BGTiles);
+    t += eol + "[Ball]" + eol;
+    for (int i = 0; i <= kBallTypeMax; ++i)
+        t += "Info" + std::to_string(i) + "=" + SpriteColumns(d.BallTypes[static_cast<size_t>(i)], 12) + eol;
+    t += eol + "[Bar]" + eol;
+    for (int i = 0; i <= kBarTypeMax; ++i)
+        t += "Info" + std::to_string(i) + "=" + SpriteColumns(d.BarTypes[static_cast<size_t>(i)], 12) + eol;
+    const int types = std::clamp<int>(d.BlockTypeCount, 0, kBlockTypeMax + 1);
+    t += eol + "[Block]" + eol + "Count=" + std::to_string(types) + eol;
+    for (int i = 0; i < types; ++i)
+        t += "Info" + std::to_string(i) + "=" + SpriteColumns(d.BlockTypes[static_cast<size_t>(i)], 12) + eol;
+    t += eol + "[Screen]" + eol + "Count=0" + eol + "000=" + screenName + eol;
+    t += eol + "[" + screenName + "]" + eol + "Count=0" + eol;
+    return t;
+}
+
+void MapEditor::NewStageFile()
+{
+    const std::string path = host_.ChooseNewStageFile();
+    if (path.empty()) return;
+    std::string name;
+    for (;;) {
+        if (!host_.InputBox("セット名を入力してください。", name)) return;
+        const std::string why = CheckSetName(name);
+        if (why.empty()) break;
+        host_.MessageBox(why);
+    }
+    if (!ConfirmDiscard(true)) return;
+    auto defaults = std::make_unique<StageModel>();
+    std::string error;
+    if (DefaultStageFile.empty() || LoadStageFile(*defaults, DefaultStageFile, &error) == kStageRejected) {
+        host_.MessageBox(error.empty() ? "既定のステージファイル " + DefaultStageFile + " を読み込めません。"
+                                       : error);
+        return;
+    }
+    if (!ReplaceProfileText(path, NewSetText(*defaults, name, "Stage 1"), error)) {
+        host_.MessageBox(error);
+        return;
+    }
+    OpenStageFile(path);
+    host_.FileWritten();
+}
+
+BlockList MapEditor::ShownBlocks() const
+{
+    BlockList blocks;
+    for (int i = 1; i <= Model.BlockCount && i <= kBlockMax; ++i)
+        blocks.push_back(Model.Blocks[static_cast<size_t>(i)]);
+    return blocks;
+}
+
+void MapEditor::ReplaceShownBlocks(const BlockList& blocks)
+{
+    if (FilePath.empty() || !screenShown_ || screenUnreadable_) return;
+    const int count = static_cast<int>(std::min<size_t>(blocks.size(), kBlockMax));
+    Model.BlockCount = static_cast<int16_t>(count);
+    for (int i = 1; i <= count; ++i)
+        Model.Blocks[static_cast<size_t>(i)] = blocks[static_cast<size_t>(i - 1)];
+    // Drawn again whole over the screen's floor and border, in list order as when read.
+    BitBlt(AREA, 0, 0, svPic[0].Width(), svPic[0].Height(), svPic[0], 0, 0, Rop::SRCCOPY);
+    for (int i = 1; i <= count; ++i) DrawBlock(Model, pic, static_cast<int16_t>(i), AREA);
+    dirty_ = true;
+    SaveUnderCursor();
+    DrawCursorBlock();
+    host_.Refresh(AREA);
+}
+
+void MapEditor::TransformShown(ScreenTransform t)
+{
+    if (FilePath.empty() || !screenShown_) return;
+    if (screenUnreadable_) {
+        host_.Beep();
+        return;
+    }
+    ReplaceShownBlocks(TransformBlocks(ShownBlocks(), Model.BlockTypes, t));
+}
+
+void MapEditor::Reload(int16_t pos)
+{
+    std::string error;
+    if (LoadStageFile(Model, FilePath, &error) == kStageRejected) {
+        host_.MessageBox(error);
+        return;
+    }
+    addedUnsaved_.clear();
+    dirty_ = false;
+    screenShown_ = false;
+    if (Model.ScreenCount >= 0) {
+        ShowScreen(
+            static_cast<int16_t>(std::clamp<int>(pos, 0, std::min<int>(Model.ScreenCount, kScreenMax))));
+    } else {
+        AREA.Fill(kAreaColour);
+        host_.Refresh(AREA);
+    }
+    PublishMapNames();
+}
+
+bool MapEditor::SettleUnsaved()
+{
+    if (!ConfirmDiscard(true)) return false;
+    // Discarded: the file's own list and blocks come back before the list changes.
+    if (HasUnsavedChanges(true)) Reload(Model.CurScreen);
+    return screenShown_;
+}
+
+bool MapEditor::CommitListChange(const ProfileChange& change, int16_t pos)
+{
+    std::string error;
+    if (!ChangeProfile(FilePath, change, &error)) {
+        host_.MessageBox(error.empty() ? FilePath + ": 保存できませんでした。" : error);
+        return false;
+    }
+    Reload(pos);
+    host_.FileWritten();
+    return true;
+}
+
+bool MapEditor::AskScreenName(const std::string& prompt, std::string& name, int except)
+{
+    if (!host_.InputBox(prompt, name) || name.empty()) return false;
+    std::string why = CheckScreenName(name, except);
+    // A section of that name that no list entry names would be taken over.
+    const bool own = except >= 0 && SameAsciiNoCase(name, Model.ScreenNames[static_cast<size_t>(except)]);
+    if (why.empty() && !own && ProfileHasSection(FilePath, name))
+        why = "マップ名「" + name + "」のセクションはファイルにすでにあります。";
+    if (!why.empty()) {
+        host_.MessageBox(why);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Whether another entry of the list names the same section as entry pos.
+bool SectionShared(const StageModel& m, int pos)
+{
+    for (int i = 0; i <= m.ScreenCount && i <= kScreenMax; ++i) {
+        if (i != pos &&
+            SameAsciiNoCase(m.ScreenNames[static_cast<size_t>(i)], m.ScreenNames[static_cast<size_t>(pos)]))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void MapEditor::RenameScreen()
+{
+    if (FilePath.empty() || !screenShown_ || !SettleUnsaved()) return;
+    const int16_t pos = Model.CurScreen;
+    const std::string old = Model.ScreenNames[static_cast<size_t>(pos)];
+    std::string name;
+    if (!AskScreenName("新しいマップ名を入力してください。", name, pos) || name == old) return;
+    ProfileChange c;
+    if (SectionShared(Model, pos) || !ProfileHasSection(FilePath, old)) {
+        // The old section stays for the other entry that names it; the new one gets the blocks.
+        AppendSectionWrites(c.Writes, name, ShownBlocks());
+    } else {
+        c.RenameSections.push_back({old, name});
+    }
+    c.Writes.push_back({"Screen", Key3(pos), name});
+    CommitListChange(c, pos);
+}
+
+void MapEditor::DeleteScreen()
+{
+    if (FilePath.empty() || !screenShown_ || !SettleUnsaved()) return;
+    const int16_t last = Model.ScreenCount;
+    if (last <= 0) {
+        host_.MessageBox("マップが1つしかないため削除できません。");
+        return;
+    }
+    const int16_t pos = Model.CurScreen;
+    const std::string name = Model.ScreenNames[static_cast<size_t>(pos)];
+    const bool shared = SectionShared(Model, pos);
+    std::vector<std::string> buttons = {"削除"};
+    if (!shared) buttons.push_back("リストからだけ外す");
+    buttons.push_back("キャンセル");
+    const int answer =
+        host_.Choose("マップ「" + name + "」を削除しますか？" +
+                         (shared ? "" : "\n「リストからだけ外す」ではブロックがファイルに残ります。"),
+                     buttons);
+    if (answer < 0 || answer + 1 == static_cast<int>(buttons.size())) return;
+    ProfileChange c;
+    if (!shared && answer == 0) c.RemoveSections.push_back(name);
+    for (int i = pos; i < last; ++i)
+        c.Writes.push_back({"Screen", Key3(i), Model.ScreenNames[static_cast<size_t>(i + 1)]});
+    c.Writes.push_back({"Screen", "Count", std::to_string(last - 1)});
+    c.RemoveKeys.push_back({"Screen", Key3(last)});
+    CommitListChange(c, std::min<int16_t>(pos, static_cast<int16_t>(last - 1)));
+}
+
+void MapEditor::DuplicateScreen()
+{
+    if (FilePath.empty() || !screenShown_) return;
+    if (Model.ScreenCount >= kScreenMax) {
+        host_.MessageBox("マップは" + std::to_string(kScreenMax + 1) +
+                         "個までです。これ以上追加できません。");
+        return;
+    }
+    if (!SettleUnsaved()) return;
+    const int16_t pos = Model.CurScreen;
+    const int16_t last = Model.ScreenCount;
+    std::string name;
+    if (!AskScreenName("複製するマップの名前を入力してください。", name, -1)) return;
+    ProfileChange c;
+    // The copy comes right after the original; the entries after it move down by one.
+    for (int i = last; i > pos; --i)
+        c.Writes.push_back({"Screen", Key3(i + 1), Model.ScreenNames[static_cast<size_t>(i)]});
+    c.Writes.push_back({"Screen", Key3(pos + 1), name});
+    c.Writes.push_back({"Screen", "Count", std::to_string(last + 1)});
+    AppendSectionWrites(c.Writes, name, ShownBlocks());
+    CommitListChange(c, static_cast<int16_t>(pos + 1));
+}
+
+void MapEditor::MoveScreen(int delta)
+{
+    if (FilePath.empty() || !screenShown_) return;
+    const int target = Model.CurScreen + delta;
+    if (target < 0 || target > Model.ScreenCount || !SettleUnsaved()) return;
+    const int16_t pos = Model.CurScreen;
+    if (target > Model.ScreenCount) return;
+    ProfileChange c;
+    c.Writes.push_back({"Screen", Key3(pos), Model.ScreenNames[static_cast<size_t>(target)]});
+    c.Writes.push_back({"Screen", Key3(target), Model.ScreenNames[static_cast<size_t>(pos)]});
+    CommitListChange(c, static_cast<int16_t>(target));
+}
+
+std::vector<MapEditor::CheckLine> MapEditor::CheckOpenFile() const
+{
+    std::vector<CheckLine> lines;
+    if (FilePath.empty()) return lines;
+    std::vector<std::string> text;
+    std::vector<CheckPlace> places;
+    CheckStageProblems(FilePath, text, &places);
+    for (size_t i = 0; i < text.size(); ++i)
+        lines.push_back({text[i], i < places.size() ? places[i] : CheckPlace{}});
+    return lines;
+}
+
+void MapEditor::GoToProblem(const CheckPlace& place)
+{
+    if (FilePath.empty() || place.Screen < 0 || place.Screen > Model.ScreenCount) return;
+    if (place.Screen != Model.CurScreen || !screenShown_) MapName_Click(place.Screen);
+    if (Model.CurScreen != place.Screen || !screenShown_ || place.Col < 0) return;
+    MoveCursorTo(place.Col, place.Row);
+}
+
+void MapEditor::MoveCursorTo(int16_t col, int16_t row)
+{
+    RestoreUnderCursor();
+    CursorCol = std::clamp<int16_t>(col, 0, 29);
+    CursorRow = std::clamp<int16_t>(row, 0, 27);
+    SaveUnderCursor();
+    DrawCursorBlock();
+    host_.Refresh(AREA);
 }
 
 }  // namespace qx

@@ -54,6 +54,10 @@ public:
     std::string Caption;
     std::vector<std::string> Names;
     int Selected = -2;
+    std::deque<std::string> NewFiles;  // answers of ChooseNewStageFile
+    std::deque<int> Answers;           // answers of Choose; none left: -1
+    std::vector<std::string> Questions;
+    int Written = 0;  // FileWritten calls
 
     void Beep() override { ++Beeps; }
     void MessageBox(const std::string& text) override { Messages.push_back(text); }
@@ -90,6 +94,22 @@ public:
         Names = names;
         Selected = selected;
     }
+    std::string ChooseNewStageFile() override
+    {
+        if (NewFiles.empty()) return "";
+        std::string f = NewFiles.front();
+        NewFiles.pop_front();
+        return f;
+    }
+    int Choose(const std::string& text, const std::vector<std::string>&) override
+    {
+        Questions.push_back(text);
+        if (Answers.empty()) return -1;
+        int a = Answers.front();
+        Answers.pop_front();
+        return a;
+    }
+    void FileWritten() override { ++Written; }
 };
 
 // Block types: 0 is 32 x 16, 1 is 48 x 32, 2 is 24 x 16, 3 is 40 x 16.
