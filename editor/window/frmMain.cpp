@@ -1,6 +1,7 @@
 #include "editor/window/frmMain.h"
 
 #include "assets/Assets.h"
+#include "common/Func.h"
 #include "editor/window/clsDialog.h"
 
 #include <QApplication>
@@ -8,12 +9,16 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace qx {
 
@@ -134,11 +139,131 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     connect(mapName_, &QComboBox::activated, this,
             [this](int index) { editor_.MapName_Click(static_cast<int16_t>(index)); });
 
+    // The set, the stage list and the transforms: menus on buttons, each entry with its key.
+    editor_.DefaultStageFile = AppFolder() + "/BASIC.DAT";
+    setButton_ = MenuButton("セット", {496, 414, 65, 25});
+    AddCommand(setButton_, "新規...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+               [this] { editor_.NewStageFile(); });
+    AddCommand(setButton_, "チェック", QKeySequence(Qt::Key_F7), [this] { ShowChecks(); });
+    mapButton_ = MenuButton("マップ", {568, 352, 65, 25});
+    AddCommand(mapButton_, "名前の変更...", QKeySequence(Qt::Key_F2), [this] { editor_.RenameScreen(); });
+    AddCommand(mapButton_, "複製...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+               [this] { editor_.DuplicateScreen(); });
+    AddCommand(mapButton_, "削除...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete),
+               [this] { editor_.DeleteScreen(); });
+    AddCommand(mapButton_, "上へ移動", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
+               [this] { editor_.MoveScreen(-1); });
+    AddCommand(mapButton_, "下へ移動", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
+               [this] { editor_.MoveScreen(1); });
+    transformButton_ = MenuButton("変形", {568, 414, 65, 25});
+    struct Transform {
+        const char* Text;
+        QKeySequence Key;
+        ScreenTransform T;
+    };
+    const Transform transforms[] = {
+        {"左右反転", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), ScreenTransform::FlipHorizontal},
+        {"上下反転", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), ScreenTransform::FlipVertical},
+        {"左へずらす", QKeySequence(Qt::ALT | Qt::Key_Left), ScreenTransform::ShiftLeft},
+        {"右へずらす", QKeySequence(Qt::ALT | Qt::Key_Right), ScreenTransform::ShiftRight},
+        {"上へずらす", QKeySequence(Qt::ALT | Qt::Key_Up), ScreenTransform::ShiftUp},
+        {"下へずらす", QKeySequence(Qt::ALT | Qt::Key_Down), ScreenTransform::ShiftDown},
+        {"左へ回す（反対側へ）", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left), ScreenTransform::WrapLeft},
+        {"右へ回す（反対側へ）", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right),
+         ScreenTransform::WrapRight},
+        {"上へ回す（反対側へ）", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Up), ScreenTransform::WrapUp},
+        {"下へ回す（反対側へ）", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Down), ScreenTransform::WrapDown},
+        {"クリア", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace), ScreenTransform::Clear},
+    };
+    for (const Transform& t : transforms) {
+        const ScreenTransform kind = t.T;
+        AddCommand(transformButton_, t.Text, t.Key, [this, kind] { editor_.TransformShown(kind); });
+    }
+    checks_ = new CheckPanel(editor_, this);
+
     setTabOrder(area_, scoreBord_);
     setTabOrder(scoreBord_, btn_[0]);
     setTabOrder(btn_[0], btn_[1]);
     setTabOrder(btn_[1], mapName_);
     setTabOrder(mapName_, btn_[2]);
+    setTabOrder(btn_[2], mapButton_);
+    setTabOrder(mapButton_, setButton_);
+    setTabOrder(setButton_, transformButton_);
+}
+
+QPushButton* frmMain::MenuButton(const char* label, QRect place)
+{
+    auto* b = new QPushButton(QString::fromUtf8(label), this);
+    b->setGeometry(place);
+    b->setMenu(new QMenu(b));
+    return b;
+}
+
+QAction* frmMain::AddCommand(QPushButton* button, const char* text, const QKeySequence& key,
+                             std::function<void()> run)
+{
+    QAction* a = button->menu()->addAction(QString::fromUtf8(text));
+    a->setShortcut(key);
+    // The keys work wherever the focus is in the window, not only while the menu is open.
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    commands_.append(a);
+    return a;
+}
+
+QAction* frmMain::Command(const QString& text) const
+{
+    for (QAction* a : commands_) {
+        if (a->text() == text) return a;
+    }
+    return nullptr;
+}
+
+void frmMain::ShowChecks()
+{
+    checks_->Update();
+    checks_->show();
+    checks_->raise();
+    checks_->activateWindow();
+}
+
+std::string frmMain::ChooseNewStageFile()
+{
+    QFileDialog dialog(this, QStringLiteral("新規"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("dat"));
+    dialog.setNameFilter(QStringLiteral("マップファイル (*.dat)"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) return "";
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? "" : files.first().toStdString();
+}
+
+int frmMain::Choose(const std::string& text, const std::vector<std::string>& buttons)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kTitle), Q(text), QMessageBox::NoButton, this);
+    std::vector<QPushButton*> made;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        // The last button is the way out: Esc presses it, and it is the default.
+        const bool last = i + 1 == buttons.size();
+        made.push_back(
+            box.addButton(Q(buttons[i]), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    if (!made.empty()) {
+        box.setEscapeButton(made.back());
+        box.setDefaultButton(made.back());
+    }
+    box.exec();
+    const auto it = std::find(made.begin(), made.end(), box.clickedButton());
+    return it == made.end() ? -1 : static_cast<int>(it - made.begin());
+}
+
+void frmMain::FileWritten()
+{
+    if (checks_->isVisible()) checks_->Update();
 }
 
 void frmMain::Beep() { QApplication::beep(); }
@@ -185,7 +310,12 @@ SaveChoice frmMain::AskSaveChanges()
     return SaveChoice::Cancel;
 }
 
-void frmMain::SetCaption(const std::string& text) { setWindowTitle(Q(text)); }
+void frmMain::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+    // The caption changes when another file opens: the panel then shows that file's problems.
+    if (checks_ && checks_->isVisible()) checks_->Update();
+}
 
 void frmMain::Refresh(Surface& surface)
 {

@@ -5,12 +5,17 @@
 
 #include "editor/EditorHost.h"
 #include "editor/MapEditor.h"
+#include "editor/window/CheckPanel.h"
 #include "game/render/window/QtPictureReader.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
+class QAction;
 class QComboBox;
 class QPushButton;
 
@@ -55,6 +60,17 @@ public:
     void SetCaption(const std::string& text) override;
     void Refresh(Surface& surface) override;
     void ShowMapNames(const std::vector<std::string>& names, int selected) override;
+    std::string ChooseNewStageFile() override;
+    int Choose(const std::string& text, const std::vector<std::string>& buttons) override;
+    void FileWritten() override;
+
+    // The menu buttons of the set, the stage list and the transforms, and the check panel.
+    QPushButton* SetButton() { return setButton_; }
+    QPushButton* MapButton() { return mapButton_; }
+    QPushButton* TransformButton() { return transformButton_; }
+    CheckPanel* Checks() { return checks_; }
+    // The command of a menu entry by its text ("新規"), for tests and scripts.
+    QAction* Command(const QString& text) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +82,16 @@ private:
     SurfaceView* scoreBord_ = nullptr;
     std::array<QPushButton*, 3> btn_{};
     QComboBox* mapName_ = nullptr;
+    QPushButton* setButton_ = nullptr;
+    QPushButton* mapButton_ = nullptr;
+    QPushButton* transformButton_ = nullptr;
+    CheckPanel* checks_ = nullptr;
+    QList<QAction*> commands_;
+
+    QPushButton* MenuButton(const char* label, QRect place);
+    QAction* AddCommand(QPushButton* button, const char* text, const QKeySequence& key,
+                        std::function<void()> run);
+    void ShowChecks();
 };
 
 }  // namespace qx
