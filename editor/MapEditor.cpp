@@ -552,6 +552,35 @@ void MapEditor::NewStageFile()
     host_.FileWritten();
 }
 
+void MapEditor::EditSetProperties()
+{
+    if (FilePath.empty() || !ConfirmDiscard(true)) return;
+    if (HasUnsavedChanges(true)) Reload(Model.CurScreen);
+    SetForm form = FormOf(Model);
+    if (host_.EditSetProperties(form)) WriteSetForm(form);
+}
+
+bool MapEditor::WriteSetForm(const SetForm& form)
+{
+    const ProfileChange change = FormChange(form, FilePath, false);
+    if (change.Writes.empty() && change.RemoveKeys.empty()) return true;
+    std::string error;
+    if (!ChangeProfile(FilePath, change, &error)) {
+        host_.MessageBox(error.empty() ? FilePath + ": 保存できませんでした。" : error);
+        return false;
+    }
+    // Types, sizes and the sheet may all have changed: the file is shown again whole.
+    const int16_t pos = Model.CurScreen;
+    const int16_t type = CurBlockType;
+    if (OpenStageFile(FilePath) && pos > 0 && pos <= Model.ScreenCount) {
+        ShowScreen(pos);
+        PublishMapNames();
+    }
+    if (type < Model.BlockTypeCount) CurBlockType = type;
+    host_.FileWritten();
+    return true;
+}
+
 BlockList MapEditor::ShownBlocks() const
 {
     BlockList blocks;

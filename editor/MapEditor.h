@@ -98,6 +98,12 @@ public:
     // Where "新規" takes the types and tiles from.
     std::string DefaultStageFile;
 
+    // "セット設定": asks about unsaved changes, lets the user edit the set's properties and
+    // writes them as one change of the file, then shows the file again with them.
+    void EditSetProperties();
+    // Writes the form: only its changed columns. False (with a message) when it cannot.
+    bool WriteSetForm(const SetForm& form);
+
     // The stage list, on the shown screen. Each asks about unsaved changes first and writes
     // the file at once, renumbering the "Screen" list without holes.
     void RenameScreen();

@@ -2,6 +2,7 @@
 
 #include "assets/Assets.h"
 #include "common/Func.h"
+#include "editor/window/SetDialog.h"
 #include "editor/window/clsDialog.h"
 
 #include <QApplication>
@@ -144,6 +145,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     setButton_ = MenuButton("セット", {496, 414, 65, 25});
     AddCommand(setButton_, "新規...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
                [this] { editor_.NewStageFile(); });
+    AddCommand(setButton_, "セット設定...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+               [this] { editor_.EditSetProperties(); });
     AddCommand(setButton_, "チェック", QKeySequence(Qt::Key_F7), [this] { ShowChecks(); });
     mapButton_ = MenuButton("マップ", {568, 352, 65, 25});
     AddCommand(mapButton_, "名前の変更...", QKeySequence(Qt::Key_F2), [this] { editor_.RenameScreen(); });
@@ -259,6 +262,12 @@ int frmMain::Choose(const std::string& text, const std::vector<std::string>& but
     box.exec();
     const auto it = std::find(made.begin(), made.end(), box.clickedButton());
     return it == made.end() ? -1 : static_cast<int>(it - made.begin());
+}
+
+bool frmMain::EditSetProperties(SetForm& form)
+{
+    SetDialog dialog(form, editor_.FilePath, editor_.NoDataSheet, reader_, this);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void frmMain::FileWritten()

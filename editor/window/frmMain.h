@@ -63,6 +63,7 @@ public:
     std::string ChooseNewStageFile() override;
     int Choose(const std::string& text, const std::vector<std::string>& buttons) override;
     void FileWritten() override;
+    bool EditSetProperties(SetForm& form) override;
 
     // The menu buttons of the set, the stage list and the transforms, and the check panel.
     QPushButton* SetButton() { return setButton_; }

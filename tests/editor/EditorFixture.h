@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,14 @@ public:
         return a;
     }
     void FileWritten() override { ++Written; }
+    std::deque<std::function<bool(SetForm&)>> PropertyEdits;  // none left: cancelled
+    bool EditSetProperties(SetForm& form) override
+    {
+        if (PropertyEdits.empty()) return false;
+        auto edit = PropertyEdits.front();
+        PropertyEdits.pop_front();
+        return edit(form);
+    }
 };
 
 // Block types: 0 is 32 x 16, 1 is 48 x 32, 2 is 24 x 16, 3 is 40 x 16.

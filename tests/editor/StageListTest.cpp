@@ -260,3 +260,32 @@ TEST_F(EditorTest, CheckProblemLeadsToItsScreenAndCell)
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST_F(EditorTest, SetPropertiesAreWrittenAndShownOnOk)
+{
+    const std::string path = Open(kScreens);
+    Ed.MapName_Click(2);
+    Host.PropertyEdits.push_back([](SetForm& f) {
+        f.Blocks[1][8] = "500";
+        return false;  // cancelled: nothing written
+    });
+    Host.PropertyEdits.push_back([](SetForm& f) {
+        f.Blocks[1][8] = "500";
+        f.Name = "Renamed";
+        return true;
+    });
+    Ed.EditSetProperties();
+    EXPECT_EQ(ReadFile(path), kBase);
+    Ed.EditSetProperties();
+    EXPECT_EQ(ReadFile(path), Replace(Replace(kBase, "Name=Test", "Name=Renamed"),
+                                      "Info1=48,32,48,32,64,0,0,0,10,", "Info1=48,32,48,32,64,0,0,0,500,"));
+    EXPECT_EQ(Ed.Model.BlockTypes[1].Points(), 500);
+    EXPECT_EQ(Ed.Model.CurScreen, 2);
+    EXPECT_EQ(Host.Written, 1);
+}
+
+}  // namespace
+}  // namespace qx::test
