@@ -178,7 +178,7 @@ public:
         auto* top = new QHBoxLayout;
         auto* left = new QVBoxLayout;
         list_ = new QListWidget(this);
-        list_->setFixedWidth(150);
+        list_->setFixedWidth(210);
         left->addWidget(list_);
         if (minRows_ != maxRows_) {
             add_ = new QPushButton(QStringLiteral("追加"), this);
@@ -526,9 +526,17 @@ SetDialog::SetDialog(SetForm& form, const std::string& stagePath, const Surface&
     Revalidate();
 }
 
-SetDialog::Page* SetDialog::PageAt(int i)
+QLineEdit* SetDialog::Field(int page, int column)
 {
-    return i >= 0 && i < static_cast<int>(pages_.size()) ? pages_[static_cast<size_t>(i)] : nullptr;
+    return page >= 0 && page < static_cast<int>(pages_.size())
+               ? pages_[static_cast<size_t>(page)]->Field(column)
+               : nullptr;
+}
+
+SheetPicker* SetDialog::Picker(int page)
+{
+    return page >= 0 && page < static_cast<int>(pages_.size()) ? pages_[static_cast<size_t>(page)]->Picker()
+                                                               : nullptr;
 }
 
 void SetDialog::LoadSheet()

@@ -65,7 +65,10 @@ public:
     void Revalidate();
 
     class Page;
-    Page* PageAt(int i);
+    // Page i's field of a column and its sheet picker (pages: block types, items, balls, bars,
+    // border tiles, floor tiles); null when there is none.
+    QLineEdit* Field(int page, int column);
+    SheetPicker* Picker(int page);
     QLineEdit* NameField() { return name_; }
 
 private:
