@@ -460,27 +460,6 @@ namespace {
 
 using stagecheck::Key3;
 
-// A number of a tile position as a file states it ("160", "24.5").
-std::string TileNumber(float v)
-{
-    char buf[32];
-    if (v == std::floor(v) && std::fabs(v) < 1e9f) {
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    } else {
-        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-    }
-    return buf;
-}
-
-std::string SpriteColumns(const SpriteDef& d, int columns)
-{
-    const int16_t v[12] = {d.Width,    d.Height,   d.HitWidth, d.HitHeight, d.SrcX[0],  d.SrcY[0],
-                           d.MaskX[0], d.MaskY[0], d.SrcX[1],  d.SrcY[1],   d.MaskX[1], d.MaskY[1]};
-    std::string s;
-    for (int i = 0; i < columns; ++i) s += (i ? "," : "") + std::to_string(v[i]);
-    return s;
-}
-
 // The writes that give section name exactly these blocks.
 void AppendSectionWrites(std::vector<ProfileWrite>& w, const std::string& name, const BlockList& blocks)
 {
@@ -495,33 +474,33 @@ void AppendSectionWrites(std::vector<ProfileWrite>& w, const std::string& name, 
 std::string MapEditor::NewSetText(const StageModel& d, const std::string& setName,
                                   const std::string& screenName)
 {
+    // The rows as the set dialog shows them: every number as a file states it.
+    const SetForm f = FormOf(d);
     const std::string eol = "\r\n";
-    std::string t = "[Setting]" + eol + "Name=" + setName + eol + "ImageFile=*NoData*" + eol + eol;
-    t += "[Item]" + eol;
-    for (int i = 0; i < kItemRowsLoaded; ++i)
-        t += "Info" + std::to_string(i) + "=" + SpriteColumns(d.ItemTypes[static_cast<size_t>(i)], 9) + eol;
-    t += eol + "[Tile]" + eol;
-    auto tiles = [&](const char* what, int count, const std::array<TilePos, kTileMax + 1>& list) {
-        count = std::clamp(count, 0, kTileMax + 1);
-        t += std::string(what) + "Count=" + std::to_string(count) + eol;
-        for (int i = 0; i < count; ++i)
-            t += what + std::to_string(i) + "=" + TileNumber(list[static_cast<size_t>(i)].X) + "," +
-                 TileNumber(list[static_cast<size_t>(i)].Y) + eol;
+    auto rows = [&](const auto& list, int columns) {
+        std::string t;
+        for (size_t i = 0; i < list.size(); ++i) {
+            t += "Info" + std::to_string(i) + "=";
+            for (int c = 0; c < columns; ++c) t += (c ? "," : "") + list[i][static_cast<size_t>(c)];
+            t += eol;
+        }
+        return t;
     };
-    tiles("BLTile", d.BLTileCount, d.BLTiles);
-    tiles("BGTile", d.BGTileCount, d.BGTiles);
-    t += eol + "[Ball]" + eol;
-    for (int i = 0; i <= kBallTypeMax; ++i)
-        t += "Info" + std::to_string(i) + "=" + SpriteColumns(d.BallTypes[static_cast<size_t>(i)], 12) + eol;
-    t += eol + "[Bar]" + eol;
-    for (int i = 0; i <= kBarTypeMax; ++i)
-        t += "Info" + std::to_string(i) + "=" + SpriteColumns(d.BarTypes[static_cast<size_t>(i)], 12) + eol;
-    const int types = std::clamp<int>(d.BlockTypeCount, 0, kBlockTypeMax + 1);
-    t += eol + "[Block]" + eol + "Count=" + std::to_string(types) + eol;
-    for (int i = 0; i < types; ++i)
-        t += "Info" + std::to_string(i) + "=" + SpriteColumns(d.BlockTypes[static_cast<size_t>(i)], 12) + eol;
-    t += eol + "[Screen]" + eol + "Count=0" + eol + "000=" + screenName + eol;
-    t += eol + "[" + screenName + "]" + eol + "Count=0" + eol;
+    auto tiles = [&](const char* what, const std::vector<TileText>& list) {
+        std::string t = std::string(what) + "Count=" + std::to_string(list.size()) + eol;
+        for (size_t i = 0; i < list.size(); ++i)
+            t += what + std::to_string(i) + "=" + list[i][0] + "," + list[i][1] + eol;
+        return t;
+    };
+    std::string t = "[Setting]" + eol + "Name=" + setName + eol + "ImageFile=*NoData*" + eol + eol;
+    t += "[Item]" + eol + rows(f.Items, kItemColumnsRead) + eol;
+    t += "[Tile]" + eol + tiles("BLTile", f.BLTiles) + tiles("BGTile", f.BGTiles) + eol;
+    t += "[Ball]" + eol + rows(f.Balls, kSpriteColumnsRead) + eol;
+    t += "[Bar]" + eol + rows(f.Bars, kSpriteColumnsRead) + eol;
+    t += "[Block]" + eol + "Count=" + std::to_string(f.Blocks.size()) + eol +
+         rows(f.Blocks, kSpriteColumnsRead) + eol;
+    t += "[Screen]" + eol + "Count=0" + eol + "000=" + screenName + eol + eol;
+    t += "[" + screenName + "]" + eol + "Count=0" + eol;
     return t;
 }
 

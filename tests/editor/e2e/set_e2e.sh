@@ -8,35 +8,10 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=$2
-mkdir -p "$out"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "set_e2e: $*" >&2; exit 1; }
-# wait_for DESCRIPTION COMMAND...: polls the command for up to 30 s.
-wait_for() {
-    local what=$1; shift
-    for _ in $(seq 1 300); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for $what"
-}
-window_named() { xdotool search --onlyvisible --name "$1" | head -n 1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
+E2E_NAME=set_e2e
+. "$(dirname "$0")/lib.sh"
 no_window() { [ -z "$(window_named "$1")" ]; }
-file_has() { grep -q -- "$2" "$1"; }
 file_lacks() { ! grep -q -- "$2" "$1"; }
-click() {
-    xdotool mousemove --window "$1" "$2" "$3"
-    xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
-    xdotool click "${4:-1}"
-}
 # answer TEXT: types into the input box that is up and presses Return.
 answer() {
     wait_for "the input box" has_window '^QuarrixMapEditer$'
