@@ -828,6 +828,22 @@ bool ReplaceAtomically(const std::string& target, std::string_view bytes, const 
     return true;
 }
 
+// Replaces target with bytes and keeps them parsed for path and target, so that our own
+// write is never read back from disk. Caller holds the cache lock.
+bool ReplaceAndRemember(ProfileCache& c, const std::string& path, const std::string& target,
+                        const std::string& bytes, const struct stat* old, std::string& why)
+{
+    const int64_t seenAt = RealtimeNs();
+    FileStamp stamp;
+    if (!ReplaceAtomically(target, bytes, old, stamp, why)) return false;
+    ++c.Writes;
+    ++c.Parses;
+    std::shared_ptr<const ProfileDoc> fresh = Parse(bytes);
+    Remember(c, target, stamp, seenAt, fresh);
+    if (path != target) Remember(c, path, stamp, seenAt, fresh);
+    return true;
+}
+
 }  // namespace
 
 std::string GetProfileValue(std::string_view section, std::string_view key, std::string_view def,
@@ -902,16 +918,8 @@ bool ChangeProfileBatch(const std::string& file, const ProfileChange& change, st
     }
     if (!batch.Changed) return true;
 
-    const std::string bytes = batch.Render();
-    const int64_t seenAt = RealtimeNs();
-    FileStamp stamp;
     std::string why;
-    if (!ReplaceAtomically(target, bytes, exists ? &old : nullptr, stamp, why)) return fail(why);
-    ++c.Writes;
-    ++c.Parses;
-    std::shared_ptr<const ProfileDoc> fresh = Parse(bytes);
-    Remember(c, target, stamp, seenAt, fresh);
-    if (path != target) Remember(c, path, stamp, seenAt, fresh);
+    if (!ReplaceAndRemember(c, path, target, batch.Render(), exists ? &old : nullptr, why)) return fail(why);
     return true;
 }
 
@@ -930,15 +938,8 @@ bool ReplaceProfileText(const std::string& file, const std::string& text, std::s
     if (exists && !S_ISREG(old.st_mode)) return fail("it is not a regular file");
     if (text.find('\0') != std::string::npos || !IsValidUtf8(text))
         return fail("the text is not valid UTF-8");
-    const int64_t seenAt = RealtimeNs();
-    FileStamp stamp;
     std::string why;
-    if (!ReplaceAtomically(target, text, exists ? &old : nullptr, stamp, why)) return fail(why);
-    ++c.Writes;
-    ++c.Parses;
-    std::shared_ptr<const ProfileDoc> fresh = Parse(text);
-    Remember(c, target, stamp, seenAt, fresh);
-    if (path != target) Remember(c, path, stamp, seenAt, fresh);
+    if (!ReplaceAndRemember(c, path, target, text, exists ? &old : nullptr, why)) return fail(why);
     return true;
 }
 
