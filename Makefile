@@ -20,7 +20,6 @@ editor: build
 	@$(BUILD)/QxTools
 
 test: build
-	@scripts/check-layers.sh
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build

@@ -7,15 +7,13 @@
 // named by QX_BENCH_STAGE.
 
 #include "common/Func.h"
-#include "game/play/Game.h"
-#include "game/play/HeadlessHost.h"
+#include "game/play/HeadlessGame.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -27,47 +25,15 @@ std::string StageFile()
     return WithBackslash(AppFolder()) + "../BASIC.DAT";
 }
 
-struct BenchWorld {
-    std::string folder;
-    std::unique_ptr<World> w = std::make_unique<World>();
-    HeadlessHost host{*w};
-    NullTextPainter text;
-    BlankPictureReader pictures;
-    Game game{*w, host, text, pictures};
-
-    BenchWorld()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qxbench-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) != nullptr) folder = tmpl;
-        w->AppFolder = folder;
-        w->Seed = 7;
-        WriteProfileStrings(WithBackslash(folder) + "Quarx.ini", {{"Setting", "File", StageFile()}});
-        host.Attach(game);
-        game.StartUp();
-        game.Form_Load();
-    }
-    ~BenchWorld()
-    {
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    // The state a click at the title leaves, without entering the loop.
-    void Serve()
-    {
-        w->Vars.GameState = Playing;
-        game.BuildBackground();
-        game.ResetGame();
-        game.PrepareStage();
-        game.RevealField();
-        w->Vars.MouseCaptured = 0;
-        game.ToggleMouseCapture();
-    }
+// The game at its title, over the bench's stage file.
+struct BenchWorld : HeadlessGame {
+    BenchWorld() : HeadlessGame(HeadlessOptions{StageFile(), std::nullopt, 7, {}}) { Start(); }
 };
 
 void SetUpWorstFrame(BenchWorld& b)
 {
-    StageModel& m = b.w->Model;
-    GameVars& v = b.w->Vars;
+    StageModel& m = b.W->Model;
+    GameVars& v = b.W->Vars;
     // Two 16 x 16 types that turn into each other while they survive: every hit repaints.
     SpriteDef t{};
     t.Width = t.Height = t.HitWidth = t.HitHeight = 16;
@@ -101,16 +67,16 @@ void SetUpWorstFrame(BenchWorld& b)
 void BM_WorstFrame(benchmark::State& state)
 {
     BenchWorld b;
-    b.Serve();
+    b.G.ServeStage();
     SetUpWorstFrame(b);
     int64_t frames = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        b.w->Vars.ItemY = 100;  // keep the item falling
-        b.game.Tick();
+        b.W->Vars.ItemY = 100;  // keep the item falling
+        b.G.Tick();
         if (++frames % 20000 == 0) {
             state.PauseTiming();
-            for (int j = 1; j <= kBlockMax; ++j) b.w->Model.Blocks[j].Hits = 30000;
+            for (int j = 1; j <= kBlockMax; ++j) b.W->Model.Blocks[j].Hits = 30000;
             state.ResumeTiming();
         }
     }
@@ -118,7 +84,7 @@ void BM_WorstFrame(benchmark::State& state)
     double us = std::chrono::duration<double, std::micro>(end - start).count() / static_cast<double>(frames);
     state.counters["frame_us"] = us;
     state.counters["share_of_3ms_%"] = us / 3000.0 * 100.0;
-    if (b.w->Vars.LastBall != 5 || b.w->Vars.ItemFalling == 0 || b.w->Vars.BrokenCount != 0)
+    if (b.W->Vars.LastBall != 5 || b.W->Vars.ItemFalling == 0 || b.W->Vars.BrokenCount != 0)
         state.SkipWithError("the worst-case set-up did not hold");
 }
 BENCHMARK(BM_WorstFrame)->Unit(benchmark::kMicrosecond);
@@ -128,24 +94,24 @@ BENCHMARK(BM_WorstFrame)->Unit(benchmark::kMicrosecond);
 void BM_OrdinaryPlayPixels(benchmark::State& state)
 {
     BenchWorld b;
-    b.Serve();
-    GameVars& v = b.w->Vars;
+    b.G.ServeStage();
+    GameVars& v = b.W->Vars;
     int64_t frames = 0, pixels = 0;
     for (auto _ : state) {
         if (v.LastBall >= 0) {
             int x = static_cast<int>(v.Balls[0].X) + 4 - 24 + static_cast<int>(frames % 23) - 11;
-            b.host.Post({InputEvent::Move, x, 416});
+            b.Host.Post({InputEvent::Move, x, 416});
         }
-        int64_t before = b.host.Area.Pixels;
-        b.game.Tick();
-        pixels += b.host.Area.Pixels - before;
+        int64_t before = b.Host.Area.Pixels;
+        b.G.Tick();
+        pixels += b.Host.Area.Pixels - before;
         ++frames;
-        b.host.DoEvents();
+        b.Host.DoEvents();
+        // A lost ball is served again; a cleared stage starts over from stage 1.
         if (v.LastBall < 0) {
-            b.game.ResetBallAndBar();
+            b.G.ServeAgain();
         } else if (v.BrokenCount == v.BlocksToBreak) {
-            b.w->Model.CurScreen = 0;
-            b.game.PrepareStage();
+            b.G.ServeStage();
         }
     }
     double perFrame = static_cast<double>(pixels) / static_cast<double>(frames);

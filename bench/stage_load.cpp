@@ -11,96 +11,27 @@
 #include "common/Profile.h"
 #include "common/StageLoader.h"
 
+#include "bench/MaxStageFile.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <unistd.h>
 
 namespace qx {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Key3(int i)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%03d", i);
-    return buf;
-}
-
-struct MaxStageFile {
-    fs::path folder;
-    std::string path;
-    std::vector<std::pair<std::string, std::string>> keys;  // every read of a full load, in order
-
-    MaxStageFile()
-    {
-        folder = fs::temp_directory_path() / ("qx-bench-load-" + std::to_string(getpid()));
-        fs::create_directories(folder);
-        path = (folder / "MAX.DAT").string();
-        std::ofstream o(path, std::ios::binary);
-        auto key = [&](const std::string& s, const std::string& k) { keys.emplace_back(s, k); };
-        o << "[Setting]\r\nName=Maximum\r\nImageFile=*NoData*\r\n";
-        key("Setting", "Name");
-        key("Setting", "ImageFile");
-        o << "[Item]\r\n";
-        for (int i = 0; i < kItemRowsLoaded; ++i) {
-            o << "Info" << i << "=32,32,32,32,0,416,32,416,10\r\n";
-            key("Item", "Info" + std::to_string(i));
-        }
-        o << "[Tile]\r\nBLTileCount=21\r\nBGTileCount=21\r\n";
-        key("Tile", "BLTileCount");
-        for (int i = 0; i <= kTileMax; ++i) {
-            o << "BLTile" << i << "=" << 16 * i << ",0\r\nBGTile" << i << "=" << 16 * i << ",16\r\n";
-            key("Tile", "BLTile" + std::to_string(i));
-        }
-        key("Tile", "BGTileCount");
-        for (int i = 0; i <= kTileMax; ++i) key("Tile", "BGTile" + std::to_string(i));
-        o << "[Ball]\r\n";
-        for (int i = 0; i <= kBallTypeMax; ++i) {
-            o << "Info" << i << "=8,8,6,6,0,64,8,64,16,64,24,64\r\n";
-            key("Ball", "Info" + std::to_string(i));
-        }
-        o << "[Bar]\r\n";
-        for (int i = 0; i <= kBarTypeMax; ++i) {
-            o << "Info" << i << "=64,16,64,8,0,80,0,96,64,80,64,96\r\n";
-            key("Bar", "Info" + std::to_string(i));
-        }
-        o << "[Block]\r\nCount=101\r\n";
-        key("Block", "Count");
-        for (int i = 0; i <= kBlockTypeMax; ++i) {
-            o << "Info" << i << "=16,16,16,16,0,112,0,128,10," << 1 + i % 3 << ",0,0\r\n";
-            key("Block", "Info" + std::to_string(i));
-        }
-        o << "[Screen]\r\nCount=100\r\n";
-        key("Screen", "Count");
-        for (int s = 0; s <= kScreenMax; ++s) {
-            o << Key3(s) << "=Stage " << s << "\r\n";
-            key("Screen", Key3(s));
-        }
-        for (int s = 0; s <= kScreenMax; ++s) {
-            const std::string name = "Stage " + std::to_string(s);
-            o << "[" << name << "]\r\nCount=840\r\n";
-            key(name, "Count");
-            for (int i = 1; i <= kBlockMax; ++i) {
-                o << Key3(i) << "=" << Key3((i - 1) % 30) << "," << Key3((i - 1) / 30) << "," << (i + s) % 101
-                  << ",\r\n";
-                key(name, Key3(i));
-            }
-        }
-    }
-    ~MaxStageFile()
-    {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-};
+using bench::Key3;
+using bench::MaxStageFile;
 
 const MaxStageFile& File()
 {
@@ -146,8 +77,45 @@ void BM_SampleKeys_Uncached(benchmark::State& state)
     state.counters["keys"] = static_cast<double>(kSample);
 }
 
+// The maximum-size file with its modification time an hour in the past or in the future.
+const std::string& TimedCopy(bool future)
+{
+    static const std::string copies[2] = {File().path + ".past.dat", File().path + ".future.dat"};
+    static const bool made = [] {
+        for (int i = 0; i < 2; ++i) {
+            fs::copy_file(File().path, copies[i], fs::copy_options::overwrite_existing);
+            const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + (i == 1 ? 3600 : -3600), 0}};
+            utimensat(AT_FDCWD, copies[i].c_str(), times, 0);
+        }
+        return true;
+    }();
+    (void)made;
+    return copies[future ? 1 : 0];
+}
+
+// Every stage of the file, as the game reads them at each stage start (the file loaded once).
+void ReadEveryStage(benchmark::State& state, bool future)
+{
+    const std::string& path = TimedCopy(future);
+    auto m = std::make_unique<StageModel>();
+    if (LoadStageFile(*m, path) != kStageLoaded) state.SkipWithError("the file did not load");
+    for (auto _ : state) {
+        for (int s = 0; s <= kScreenMax; ++s) {
+            m->CurScreen = static_cast<int16_t>(s);
+            if (LoadScreenBlocks(*m, path, nullptr) != kStageLoaded || m->BlockCount != kBlockMax)
+                state.SkipWithError("a stage did not load");
+        }
+        benchmark::DoNotOptimize(m->Blocks[kBlockMax]);
+    }
+}
+
+void BM_ReadEveryStage_PastTime(benchmark::State& state) { ReadEveryStage(state, false); }
+void BM_ReadEveryStage_FutureTime(benchmark::State& state) { ReadEveryStage(state, true); }
+
 BENCHMARK(BM_LoadAllStages_Cached)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 BENCHMARK(BM_SampleKeys_Uncached)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReadEveryStage_PastTime)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(BM_ReadEveryStage_FutureTime)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 }  // namespace
 }  // namespace qx
@@ -167,6 +135,13 @@ int main(int argc, char** argv)
         std::printf("baseline, re-read per key:     %.2f ms per key (%zu sampled) x %.0f keys = %.1f s\n",
                     perKey * 1e3, qx::kSample, keys, estimate);
         std::printf("ratio: %.0fx (target >= 100x)\n", estimate / cached);
+    }
+    const double past = reporter.Find("BM_ReadEveryStage_PastTime");
+    const double future = reporter.Find("BM_ReadEveryStage_FutureTime");
+    if (past > 0 && future > 0) {
+        std::printf("\nevery stage, file time an hour ago:   %.1f ms\n", past * 1e3);
+        std::printf("every stage, file time an hour ahead: %.1f ms\n", future * 1e3);
+        std::printf("ratio future/past: %.2fx (target <= 1.5x)\n", future / past);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,7 @@
 #include "common/Func.h"
 
+#include "common/Ascii.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,18 +20,6 @@ namespace {
 constexpr std::size_t kInt16Max = 32767;
 
 int16_t ClampInt16(std::size_t n) { return static_cast<int16_t>(std::min(n, kInt16Max)); }
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool Exists(const std::string& path)
 {
@@ -52,7 +42,7 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name)
     if (dir == nullptr) return best;
     while (const dirent* e = readdir(dir)) {
         const std::string_view entry = e->d_name;
-        if (SameIgnoringAsciiCase(entry, name) && (best.empty() || entry < best)) best = std::string(entry);
+        if (AsciiEqualNoCase(entry, name) && (best.empty() || entry < best)) best = std::string(entry);
     }
     closedir(dir);
     return best;
@@ -154,6 +144,12 @@ int16_t LastIndexOf(std::string_view text, std::string_view pattern)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++chars;
     }
     return ClampInt16(chars + 1);
+}
+
+std::string BaseName(std::string_view path)
+{
+    const size_t p = path.find_last_of("/\\");
+    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
 }
 
 std::string FolderOf(std::string_view path)

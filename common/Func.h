@@ -69,6 +69,10 @@ int16_t CheckFile(const std::string& path);
 // 1-based character position of the last occurrence of pattern in text, 0 if none.
 int16_t LastIndexOf(std::string_view text, std::string_view pattern);
 
+// The file name of path: what follows its last "/" or "\\" (a path read from a stage or
+// settings file may still carry the separators it was written with).
+std::string BaseName(std::string_view path);
+
 // The folder part of path with its final "/"; a path without "/" gets one appended.
 std::string FolderOf(std::string_view path);
 

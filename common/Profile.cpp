@@ -1,6 +1,10 @@
 #include "common/Profile.h"
 
+#include "common/Ascii.h"
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -23,39 +28,21 @@ namespace qx {
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
-// Far above any real profile file; keeps offsets 32-bit and the cache's memory bounded.
-constexpr std::size_t kMaxProfileBytes = std::size_t{256} << 20;
 // Below this many entries a linear search beats building a sorted index.
 constexpr uint32_t kIndexThreshold = 12;
 // Windows' read buffer is 255 bytes: 254 characters' worth plus the NUL.
 constexpr std::size_t kMaxValueBytes = 254;
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-// Case-insensitive for ASCII letters only; on UTF-8 every other byte is >= 0x80 or not a
-// letter, so full-width letters and Shift-JIS trail bytes are never folded.
-int FoldCompare(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(FoldAscii(a[i]));
-        const auto y = static_cast<unsigned char>(FoldAscii(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-std::string FoldedCopy(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) c = FoldAscii(c);
-    return out;
-}
-
 std::string_view TrimBlanks(std::string_view s)
 {
     while (!s.empty() && IsProfileBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsProfileBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view TrimLeadingBlanks(std::string_view s)
+{
+    while (!s.empty() && IsProfileBlank(s.front())) s.remove_prefix(1);
     return s;
 }
 
@@ -65,188 +52,259 @@ std::string_view CutAtNul(std::string_view s)
     return nul == std::string_view::npos ? s : s.substr(0, nul);
 }
 
-struct Key {
-    uint32_t NameOff, NameLen, ValueOff, ValueLen;
-    uint32_t RawStart, RawEnd;         // the whole line between its breaks
-    uint32_t RawNext;                  // after the line's own line end (one CR LF, CR or LF)
-    uint32_t RawTrimStart, RawKeyEnd;  // the key as spelled in the file
-    bool HasValue;
+// A parsed file keeps its bytes and one offset per line: names and values are taken from
+// the line when asked for, so a file of short lines costs a few times its size, not tens.
+struct Section {
+    uint32_t HeaderAt;  // raw offset of the trimmed header line; kNone: the nameless section
+    uint32_t FirstKey;
 };
 
-struct Section {
-    uint32_t NameOff, NameLen;
-    uint32_t FirstKey, KeyCount;
-    uint32_t AnchorPos;  // raw end of the section's last line; kNone: the nameless section is empty
-    mutable std::vector<uint32_t> Index;  // built on first lookup; guarded by the cache lock
-    uint32_t HeaderStart = 0;             // where the header's line begins
-    uint32_t HeaderTrimStart = 0, HeaderEnd = 0;  // the header text, blanks trimmed
-    uint32_t HeaderLineEnd = 0;
+struct KeyLine {
+    std::string_view Name, Value;
+    bool HasValue;
 };
 
 struct ProfileDoc {
     std::string Raw;
     TextEncoding Enc = TextEncoding::Utf8;
     uint32_t BodyStart = 0;
+    uint32_t BodyEnd = 0;      // end of the whole units
     std::string Eol = "\r\n";  // as UTF-8; encoded when written
     bool EndsWithBreak = false;
-    std::string Text;  // decoded names and values
-    std::vector<Key> Keys;
+    bool Plain = true;           // every line is its own UTF-8 text: nothing to decode
+    std::vector<uint32_t> Keys;  // raw offset of each key line's first non-blank unit
     std::vector<Section> Sections;
-    mutable std::vector<uint32_t> SectionIndex;
+    // Sorted orders for lookups, built on first use; guarded by the cache lock.
+    mutable std::vector<uint32_t> KeyOrder;  // per section, its keys sorted by name
+    mutable std::vector<uint8_t> KeyOrderBuilt;
+    mutable std::vector<uint32_t> SectionOrder;
+    mutable uint8_t SectionOrderBuilt = 0;
 
-    std::string_view Str(uint32_t off, uint32_t len) const { return std::string_view(Text).substr(off, len); }
-    std::string_view SectionName(uint32_t i) const { return Str(Sections[i].NameOff, Sections[i].NameLen); }
-    std::string_view KeyName(uint32_t i) const { return Str(Keys[i].NameOff, Keys[i].NameLen); }
-    std::string_view KeyValue(uint32_t i) const { return Str(Keys[i].ValueOff, Keys[i].ValueLen); }
+    std::size_t Unit() const
+    {
+        return (Enc == TextEncoding::Utf16Le || Enc == TextEncoding::Utf16Be) ? 2 : 1;
+    }
+    uint32_t At(std::size_t p) const
+    {
+        const auto a = static_cast<unsigned char>(Raw[p]);
+        if (Unit() == 1) return a;
+        const auto b = static_cast<unsigned char>(Raw[p + 1]);
+        return Enc == TextEncoding::Utf16Be ? (uint32_t{a} << 8 | b) : (uint32_t{b} << 8 | a);
+    }
+    static bool IsBreak(uint32_t u) { return u == '\r' || u == '\n'; }
+    static bool IsBlank(uint32_t u) { return u < 0x80 && IsProfileBlank(static_cast<char>(u)); }
+    // The end of the line at p, before its break.
+    std::size_t LineEnd(std::size_t p) const
+    {
+        while (p < BodyEnd && !IsBreak(At(p))) p += Unit();
+        return p;
+    }
+    // The start of the line that holds p.
+    std::size_t LineStart(std::size_t p) const
+    {
+        while (p > BodyStart && !IsBreak(At(p - Unit()))) p -= Unit();
+        return p;
+    }
+    // After the line end at p (one CR LF, CR or LF; nothing at the end of the body).
+    std::size_t AfterBreak(std::size_t p) const
+    {
+        if (p >= BodyEnd) return p;
+        const bool crlf = At(p) == '\r' && p + Unit() < BodyEnd && At(p + Unit()) == '\n';
+        return p + (crlf ? 2 : 1) * Unit();
+    }
+    std::size_t TrimmedEnd(std::size_t ts, std::size_t end) const
+    {
+        while (end > ts && IsBlank(At(end - Unit()))) end -= Unit();
+        return end;
+    }
+    // The decoded text of raw units [ts, te).
+    std::string_view Span(std::size_t ts, std::size_t te, std::string& buf) const
+    {
+        if (Plain) return std::string_view(Raw).substr(ts, te - ts);
+        buf.clear();
+        AppendDecoded(std::string_view(Raw).substr(ts, te - ts), Enc, buf);
+        return buf;
+    }
+    // The trimmed line that starts (trimmed) at ts.
+    std::string_view LineAt(std::size_t ts, std::string& buf) const
+    {
+        return Span(ts, TrimmedEnd(ts, LineEnd(ts)), buf);
+    }
+
+    uint32_t SectionEnd(uint32_t s) const
+    {
+        return s + 1 < Sections.size() ? Sections[s + 1].FirstKey : static_cast<uint32_t>(Keys.size());
+    }
+    // Raw end of the section's last line (where new keys go); kNone: the nameless section is empty.
+    uint32_t AnchorOf(uint32_t s) const
+    {
+        const uint32_t end = SectionEnd(s);
+        if (end > Sections[s].FirstKey) return static_cast<uint32_t>(LineEnd(Keys[end - 1]));
+        if (Sections[s].HeaderAt != kNone) return static_cast<uint32_t>(LineEnd(Sections[s].HeaderAt));
+        return kNone;
+    }
+    std::size_t Bytes() const
+    {
+        return sizeof(*this) + Raw.capacity() + Keys.capacity() * sizeof(uint32_t) +
+               Sections.capacity() * sizeof(Section) + KeyOrder.capacity() * sizeof(uint32_t) +
+               KeyOrderBuilt.capacity() + SectionOrder.capacity() * sizeof(uint32_t);
+    }
 };
 
+KeyLine SplitKeyLine(std::string_view l)
+{
+    const std::size_t eq = l.find('=');
+    if (eq == std::string_view::npos) return {CutAtNul(l), {}, false};
+    return {CutAtNul(TrimBlanks(l.substr(0, eq))), CutAtNul(TrimBlanks(l.substr(eq + 1))), true};
+}
+
+KeyLine KeyAt(const ProfileDoc& d, uint32_t k, std::string& buf)
+{
+    return SplitKeyLine(d.LineAt(d.Keys[k], buf));
+}
+
+// The name alone: stops at the "=", so that searching never reads through long values.
+std::string_view KeyNameAt(const ProfileDoc& d, uint32_t k, std::string& buf)
+{
+    const std::size_t ts = d.Keys[k];
+    std::size_t p = ts;
+    while (p < d.BodyEnd && d.At(p) != '=' && !ProfileDoc::IsBreak(d.At(p))) p += d.Unit();
+    return CutAtNul(TrimBlanks(d.Span(ts, p, buf)));
+}
+
+// A header line: "[" and a "]" after it; the name lies between them and the last "]".
+bool HeaderName(std::string_view l, std::string_view& name)
+{
+    const std::size_t close = l.rfind(']');
+    if (l.empty() || l.front() != '[' || close == std::string_view::npos || close == 0) return false;
+    name = CutAtNul(TrimBlanks(l.substr(1, close - 1)));
+    return true;
+}
+
+std::string_view SectionName(const ProfileDoc& d, uint32_t s, std::string& buf)
+{
+    const uint32_t at = d.Sections[s].HeaderAt;
+    std::string_view name;
+    if (at != kNone) HeaderName(d.LineAt(at, buf), name);
+    return name;
+}
+
 // First entry (lowest position) among count entries whose name matches, or kNone.
+// sorted: 0 never searched, 1 searched once (linearly), 2 order built.
 template <typename NameOf>
-uint32_t FindFirst(std::string_view name, uint32_t first, uint32_t count, std::vector<uint32_t>& index,
+uint32_t FindFirst(std::string_view name, uint32_t first, uint32_t count, uint32_t* order, uint8_t& sorted,
                    NameOf nameOf)
 {
-    if (count < kIndexThreshold) {
+    std::string a, b;
+    // A sorted order pays only from the second search on.
+    if (count < kIndexThreshold || sorted == 0) {
+        if (count >= kIndexThreshold) sorted = 1;
         for (uint32_t i = first; i < first + count; ++i) {
-            if (FoldCompare(nameOf(i), name) == 0) return i;
+            if (AsciiCompareNoCase(nameOf(i, a), name) == 0) return i;
         }
         return kNone;
     }
-    if (index.size() != count) {
-        index.resize(count);
-        for (uint32_t i = 0; i < count; ++i) index[i] = first + i;
+    if (sorted == 1) {
+        for (uint32_t i = 0; i < count; ++i) order[i] = first + i;
         // Stable: equal names stay in file order, so lower_bound finds the first one.
-        std::stable_sort(index.begin(), index.end(),
-                         [&](uint32_t a, uint32_t b) { return FoldCompare(nameOf(a), nameOf(b)) < 0; });
+        std::stable_sort(order, order + count,
+                         [&](uint32_t x, uint32_t y) { return AsciiCompareNoCase(nameOf(x, a), nameOf(y, b)) < 0; });
+        sorted = 2;
     }
-    auto it = std::lower_bound(index.begin(), index.end(), name,
-                               [&](uint32_t a, std::string_view n) { return FoldCompare(nameOf(a), n) < 0; });
-    return (it != index.end() && FoldCompare(nameOf(*it), name) == 0) ? *it : kNone;
+    uint32_t* it = std::lower_bound(order, order + count, name, [&](uint32_t x, std::string_view n) {
+        return AsciiCompareNoCase(nameOf(x, a), n) < 0;
+    });
+    return (it != order + count && AsciiCompareNoCase(nameOf(*it, a), name) == 0) ? *it : kNone;
 }
 
 // KEEP: only the first section of a name is ever searched, as Windows does; a key in a
 // later section of the same name is not found.
 uint32_t FindSection(const ProfileDoc& d, std::string_view name)
 {
-    return FindFirst(name, 0, static_cast<uint32_t>(d.Sections.size()), d.SectionIndex,
-                     [&](uint32_t i) { return d.SectionName(i); });
+    const auto n = static_cast<uint32_t>(d.Sections.size());
+    if (n >= kIndexThreshold && d.SectionOrderBuilt == 1 && d.SectionOrder.empty()) d.SectionOrder.resize(n);
+    return FindFirst(name, 0, n, d.SectionOrder.data(), d.SectionOrderBuilt,
+                     [&](uint32_t i, std::string& buf) { return SectionName(d, i, buf); });
 }
 
 uint32_t FindKey(const ProfileDoc& d, uint32_t section, std::string_view name)
 {
-    const Section& s = d.Sections[section];
-    return FindFirst(name, s.FirstKey, s.KeyCount, s.Index, [&](uint32_t i) { return d.KeyName(i); });
+    const uint32_t first = d.Sections[section].FirstKey;
+    const uint32_t count = d.SectionEnd(section) - first;
+    const bool big = count >= kIndexThreshold;
+    if (big && d.KeyOrderBuilt.empty()) d.KeyOrderBuilt.resize(d.Sections.size());
+    if (big && d.KeyOrderBuilt[section] == 1 && d.KeyOrder.empty()) d.KeyOrder.resize(d.Keys.size());
+    uint8_t small = 0;
+    return FindFirst(name, first, count, d.KeyOrder.empty() ? nullptr : &d.KeyOrder[first],
+                     big ? d.KeyOrderBuilt[section] : small,
+                     [&](uint32_t i, std::string& buf) { return KeyNameAt(d, i, buf); });
 }
 
-uint32_t Append(std::string& text, std::string_view s)
+// Sets up encoding and body bounds of a doc whose Raw is filled.
+void PrepareDoc(ProfileDoc& d)
 {
-    const auto off = static_cast<uint32_t>(text.size());
-    text.append(s);
-    return off;
-}
-
-// Splits raw into lines and sections. The structure characters (blanks, breaks, "=") can
-// never be the second byte of a Shift-JIS character, so the raw offsets found by scanning
-// units agree with the decoded text; brackets are only looked for after decoding.
-std::unique_ptr<ProfileDoc> Parse(std::string raw)
-{
-    auto doc = std::make_unique<ProfileDoc>();
-    ProfileDoc& d = *doc;
-    d.Raw = std::move(raw);
     std::size_t bom = 0;
     d.Enc = DetectEncoding(d.Raw, bom);
     d.BodyStart = static_cast<uint32_t>(bom);
-    const bool wide = d.Enc == TextEncoding::Utf16Le || d.Enc == TextEncoding::Utf16Be;
-    const bool big = d.Enc == TextEncoding::Utf16Be;
-    const std::size_t unit = wide ? 2 : 1;
-    const std::string_view raw_ = d.Raw;
-    const std::size_t end = bom + (raw_.size() - bom) / unit * unit;
-    auto at = [&](std::size_t p) -> uint32_t {
-        const auto a = static_cast<unsigned char>(raw_[p]);
-        if (!wide) return a;
-        const auto b = static_cast<unsigned char>(raw_[p + 1]);
-        return big ? (uint32_t{a} << 8 | b) : (uint32_t{b} << 8 | a);
-    };
-    auto isBreak = [](uint32_t u) { return u == '\r' || u == '\n'; };
-    auto isBlank = [](uint32_t u) { return u < 0x80 && IsProfileBlank(static_cast<char>(u)); };
+    d.BodyEnd = static_cast<uint32_t>(bom + (d.Raw.size() - bom) / d.Unit() * d.Unit());
+    d.Plain = d.Enc == TextEncoding::Utf8 ||
+              (d.Enc == TextEncoding::Utf8Bom && IsValidUtf8(std::string_view(d.Raw).substr(bom)));
+}
 
-    const auto bodyStart = static_cast<uint32_t>(bom);
-    d.Sections.push_back(Section{0, 0, 0, 0, kNone, {}, bodyStart, bodyStart, bodyStart, bodyStart});
+// Calls line(ts, te) for every non-blank line, trimmed, in raw units, until it returns
+// false. The structure characters (blanks, breaks, "=", "[") can never be the second byte
+// of a Shift-JIS character, so raw offsets found by scanning units agree with the decoded
+// text; "]" is only looked for after decoding.
+template <typename LineFn>
+void ScanLines(ProfileDoc& d, LineFn line)
+{
+    const std::size_t unit = d.Unit(), end = d.BodyEnd;
     bool sawCrLf = false, sawLf = false, sawCr = false;
-    std::string line;
-    std::size_t pos = bom;
+    std::size_t pos = d.BodyStart;
     while (pos < end) {
         const std::size_t lineStart = pos;
-        while (pos < end && !isBreak(at(pos))) pos += unit;
+        pos = d.LineEnd(pos);
         const std::size_t lineEnd = pos;
-        std::size_t ownBreakEnd = pos;
-        if (pos < end)
-            ownBreakEnd =
-                pos + ((at(pos) == '\r' && pos + unit < end && at(pos + unit) == '\n') ? 2 : 1) * unit;
-        while (pos < end && isBreak(at(pos))) {
-            if (at(pos) == '\n') {
+        while (pos < end && ProfileDoc::IsBreak(d.At(pos))) {
+            if (d.At(pos) == '\n') {
                 sawLf = true;
-            } else if (pos + unit < end && at(pos + unit) == '\n') {
+            } else if (pos + unit < end && d.At(pos + unit) == '\n') {
                 sawCrLf = true;
             } else {
                 sawCr = true;
             }
             pos += unit;
         }
-        std::size_t ts = lineStart, te = lineEnd;
-        while (ts < te && isBlank(at(ts))) ts += unit;
-        while (te > ts && isBlank(at(te - unit))) te -= unit;
-        if (ts == te) continue;
-
-        line.clear();
-        AppendDecoded(raw_.substr(ts, te - ts), d.Enc, line);
-        const std::string_view l = line;
-        Section& cur = d.Sections.back();
-        const std::size_t close = l.rfind(']');
-        if (l.front() == '[' && close != std::string_view::npos && close > 0) {
-            const std::string_view name = CutAtNul(TrimBlanks(l.substr(1, close - 1)));
-            const uint32_t off = Append(d.Text, name);
-            d.Sections.push_back(Section{off,
-                                         static_cast<uint32_t>(name.size()),
-                                         static_cast<uint32_t>(d.Keys.size()),
-                                         0,
-                                         static_cast<uint32_t>(lineEnd),
-                                         {},
-                                         static_cast<uint32_t>(lineStart),
-                                         static_cast<uint32_t>(ts),
-                                         static_cast<uint32_t>(te),
-                                         static_cast<uint32_t>(lineEnd)});
-            continue;
-        }
-        // KEEP: no comments at load: ";x=1" is the key ";x", as Windows reads it.
-        Key k{};
-        k.RawStart = static_cast<uint32_t>(lineStart);
-        k.RawEnd = static_cast<uint32_t>(lineEnd);
-        k.RawNext = static_cast<uint32_t>(ownBreakEnd);
-        k.RawTrimStart = static_cast<uint32_t>(ts);
-        const std::size_t eq = l.find('=');
-        std::string_view name = l, value;
-        k.HasValue = eq != std::string_view::npos;
-        std::size_t rawKeyEnd = te;
-        if (k.HasValue) {
-            name = TrimBlanks(l.substr(0, eq));
-            value = TrimBlanks(l.substr(eq + 1));
-            rawKeyEnd = ts;
-            while (rawKeyEnd < te && at(rawKeyEnd) != '=') rawKeyEnd += unit;
-            while (rawKeyEnd > ts && isBlank(at(rawKeyEnd - unit))) rawKeyEnd -= unit;
-        }
-        k.RawKeyEnd = static_cast<uint32_t>(rawKeyEnd);
-        name = CutAtNul(name);
-        value = CutAtNul(value);
-        k.NameOff = Append(d.Text, name);
-        k.NameLen = static_cast<uint32_t>(name.size());
-        k.ValueOff = Append(d.Text, value);
-        k.ValueLen = static_cast<uint32_t>(value.size());
-        d.Keys.push_back(k);
-        cur.KeyCount++;
-        cur.AnchorPos = static_cast<uint32_t>(lineEnd);
+        std::size_t ts = lineStart;
+        while (ts < lineEnd && ProfileDoc::IsBlank(d.At(ts))) ts += unit;
+        const std::size_t te = d.TrimmedEnd(ts, lineEnd);
+        if (ts != te && !line(ts, te)) return;
     }
     d.Eol = sawCrLf ? "\r\n" : sawLf ? "\n" : sawCr ? "\r" : "\r\n";
-    d.EndsWithBreak = end > bom && isBreak(at(end - unit));
+    d.EndsWithBreak = end > d.BodyStart && ProfileDoc::IsBreak(d.At(end - unit));
+}
+
+// Splits raw into lines and sections.
+std::unique_ptr<ProfileDoc> Parse(std::string raw)
+{
+    auto doc = std::make_unique<ProfileDoc>();
+    ProfileDoc& d = *doc;
+    d.Raw = std::move(raw);
+    PrepareDoc(d);
+    d.Sections.push_back(Section{kNone, 0});
+    std::string buf;
+    ScanLines(d, [&](std::size_t ts, std::size_t te) {
+        std::string_view name;
+        if (d.At(ts) == '[' && HeaderName(d.Span(ts, te, buf), name)) {
+            d.Sections.push_back(Section{static_cast<uint32_t>(ts), static_cast<uint32_t>(d.Keys.size())});
+        } else {
+            // KEEP: no comments at load: ";x=1" is the key ";x", as Windows reads it.
+            d.Keys.push_back(static_cast<uint32_t>(ts));
+        }
+        return true;
+    });
+    d.Keys.shrink_to_fit();
+    d.Sections.shrink_to_fit();
     return doc;
 }
 
@@ -255,35 +313,47 @@ struct FileStamp {
     ino_t Ino = 0;
     off_t Size = -1;
     int64_t MtimeNs = 0;
+    int64_t CtimeNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
+int64_t Ns(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 FileStamp StampOf(const struct stat& st)
 {
-    return FileStamp{st.st_dev, st.st_ino, st.st_size,
-                     static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, Ns(st.st_mtim), Ns(st.st_ctim)};
 }
 
-enum class ReadStatus { Ok, Missing, NotRegular, TooBig, Failed };
+// Missing: reads like a file without sections (no such file in an existing folder, a file
+// above the size cap). Unopenable: the default comes back as given (no such folder, not a
+// regular file, no permission).
+enum class ReadStatus { Ok, Missing, TooBig, Unopenable };
 
-// Reads a regular file whole. Never opens anything else (a FIFO or device would block).
-ReadStatus ReadRegularFile(const std::string& path, std::string& out, FileStamp& stamp, int& err)
+// Why stat or open failed, as a read sees it.
+ReadStatus StatusOfError(int err, const std::string& path)
 {
+    if (err != ENOENT) return ReadStatus::Unopenable;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        err = errno;
-        return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) return ReadStatus::NotRegular;
+    return (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ReadStatus::Missing
+                                                                   : ReadStatus::Unopenable;
+}
+
+// Reads the regular file that st describes whole. Never opens anything else (a FIFO or
+// device would block).
+ReadStatus ReadRegularFile(const std::string& path, const struct stat& seen, std::string& out,
+                           FileStamp& stamp)
+{
+    if (!S_ISREG(seen.st_mode)) return ReadStatus::Unopenable;
+    if (static_cast<std::size_t>(seen.st_size) > kMaxProfileBytes) return ReadStatus::TooBig;
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        err = errno;
-        return ReadStatus::Failed;
-    }
+    if (fd < 0) return StatusOfError(errno, path);
     // The path may have been swapped between stat and open; trust only the open file.
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return ReadStatus::NotRegular;
+        return ReadStatus::Unopenable;
     }
     if (static_cast<std::size_t>(st.st_size) > kMaxProfileBytes) {
         close(fd);
@@ -294,20 +364,27 @@ ReadStatus ReadRegularFile(const std::string& path, std::string& out, FileStamp&
     std::size_t got = 0;
     for (;;) {
         if (got == out.size()) {
-            if (out.size() >= kMaxProfileBytes) break;
-            out.resize(std::min(kMaxProfileBytes, out.size() + 65536));
+            if (out.size() > kMaxProfileBytes) {
+                close(fd);
+                return ReadStatus::TooBig;  // it grew while being read
+            }
+            out.resize(out.size() + 65536);
         }
         const ssize_t n = read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
             close(fd);
-            return ReadStatus::Failed;
+            return ReadStatus::Unopenable;
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     out.resize(got);
+    if (got > kMaxProfileBytes) {
+        close(fd);
+        return ReadStatus::TooBig;
+    }
+    out.shrink_to_fit();
     fstat(fd, &st);
     stamp = StampOf(st);
     close(fd);
@@ -326,36 +403,48 @@ int64_t RealtimeNs()
 {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    return Ns(ts);
 }
 
 // File times come from a clock that advances in ticks (a few milliseconds; two seconds on
 // some file systems, whose times then have no nanoseconds). A rewrite of the same size within
-// the tick in which the content was seen keeps size and time, so a stamp proves nothing until
-// it is older than one tick at the moment the content was read.
+// the tick in which the content was seen keeps the stamp, so a stamp proves nothing until
+// it is older than one tick at the moment the content was read. The change time is used, not
+// the modification time: every write sets it to the clock, and no program can set it, so a
+// modification time in the future cannot keep a file "just written" for ever.
 bool StampIsRacy(const FileStamp& stamp, int64_t seenAtNs)
 {
-    const int64_t tick = stamp.MtimeNs % 1000000000 == 0 ? int64_t{2000000000} : int64_t{100000000};
-    return stamp.MtimeNs > seenAtNs - tick;
+    const int64_t tick = stamp.CtimeNs % 1000000000 == 0 ? int64_t{2000000000} : int64_t{100000000};
+    return stamp.CtimeNs > seenAtNs - tick;
 }
 
 // The one piece of shared state here: parsed files, so that a stage of 840 blocks is not
-// parsed 840 times. Bounded, and every use is checked against the file on disk.
+// parsed 840 times. A few files, least recently used out first: the programs use one stage
+// file and the settings file at a time, and a file they stop using must not stay in memory.
 struct ProfileCache {
     std::mutex Lock;
     std::vector<CacheEntry> Entries;
     uint64_t Clock = 0;
     uint64_t Parses = 0;
     uint64_t Writes = 0;
+    ProfileIoCounts Io;
 };
 
-constexpr std::size_t kCacheEntries = 16;
-constexpr std::size_t kCacheBytes = std::size_t{256} << 20;
+constexpr std::size_t kCacheEntries = 4;
+constexpr std::size_t kCacheBytes = std::size_t{64} << 20;
 
 ProfileCache& Cache()
 {
     static ProfileCache cache;
     return cache;
+}
+
+template <typename T>
+T ReadLocked(T ProfileCache::*field)
+{
+    ProfileCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.Lock);
+    return c.*field;
 }
 
 void Remember(ProfileCache& c, const std::string& path, const FileStamp& stamp, int64_t seenAtNs,
@@ -374,8 +463,7 @@ void Remember(ProfileCache& c, const std::string& path, const FileStamp& stamp, 
     // Evict the least recently used files, but never the one just stored.
     for (;;) {
         std::size_t bytes = 0;
-        for (const CacheEntry& e : c.Entries)
-            bytes += e.Doc->Raw.size() * 2 + e.Doc->Keys.size() * sizeof(Key);
+        for (const CacheEntry& e : c.Entries) bytes += e.Doc->Bytes();
         if (c.Entries.size() <= 1 || (c.Entries.size() <= kCacheEntries && bytes <= kCacheBytes)) break;
         auto oldest =
             std::min_element(c.Entries.begin(), c.Entries.end(),
@@ -384,12 +472,12 @@ void Remember(ProfileCache& c, const std::string& path, const FileStamp& stamp, 
     }
 }
 
-// The parsed file at path (already resolved), or null when it cannot be read as a profile
-// file (missing, not a regular file, unreadable). Caller holds the cache lock.
-std::shared_ptr<const ProfileDoc> LoadLocked(ProfileCache& c, const std::string& path)
+// The parsed file at path, which st describes, or null with why it cannot be read as a
+// profile file. Caller holds the cache lock.
+std::shared_ptr<const ProfileDoc> LoadLocked(ProfileCache& c, const std::string& path, const struct stat& st,
+                                             ReadStatus& status)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    status = ReadStatus::Ok;
     const FileStamp now = StampOf(st);
     CacheEntry* hit = nullptr;
     for (CacheEntry& e : c.Entries) {
@@ -402,8 +490,9 @@ std::shared_ptr<const ProfileDoc> LoadLocked(ProfileCache& c, const std::string&
     const int64_t seenAt = RealtimeNs();
     std::string raw;
     FileStamp stamp;
-    int err = 0;
-    if (ReadRegularFile(path, raw, stamp, err) != ReadStatus::Ok) return nullptr;
+    ++c.Io.Reads;
+    status = ReadRegularFile(path, st, raw, stamp);
+    if (status != ReadStatus::Ok) return nullptr;
     if (hit != nullptr && stamp == hit->Stamp && raw == hit->Doc->Raw) {
         hit->LastUse = ++c.Clock;
         hit->Racy = StampIsRacy(stamp, seenAt);
@@ -415,31 +504,78 @@ std::shared_ptr<const ProfileDoc> LoadLocked(ProfileCache& c, const std::string&
     return doc;
 }
 
+// A path as a file gives it: backslashes are separators, and a name that does not exist is
+// looked for without regard to case. One stat when the name exists as given (counted in
+// stats); st and the result describe the file found.
+bool StatProfilePath(const std::string& file, std::string& path, struct stat& st, ReadStatus& status,
+                     uint64_t& stats)
+{
+    path = file;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    ++stats;
+    if (stat(path.c_str(), &st) == 0) return true;
+    int err = errno;
+    if (!path.empty() && (err == ENOENT || err == ENOTDIR)) {
+        std::string resolved = ResolvePath(path);
+        if (resolved != path) {
+            path = std::move(resolved);
+            ++stats;
+            if (stat(path.c_str(), &st) == 0) return true;
+            err = errno;
+        }
+    }
+    status = StatusOfError(err, path);
+    return false;
+}
+
+void DropLastCharacter(std::string_view& s)
+{
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.remove_suffix(1);
+    if (!s.empty()) s.remove_suffix(1);
+}
+
 // Quote removal and the 254-byte cut, as the Windows call copies into its buffer.
 std::string Finish(std::string_view v)
 {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-        v = v.substr(1, v.size() - 2);
+        // KEEP: Windows copies what follows the opening quote, closing quote included, into
+        // its buffer and then removes the last character copied: when the closing quote did
+        // not fit (254 characters between the quotes) a character of the value goes instead.
+        const std::string_view rest = v.substr(1);
+        std::string_view copied = rest.substr(0, Cp932Prefix(rest, kMaxValueBytes));
+        if (Cp932Length(rest) <= kMaxValueBytes + 1) DropLastCharacter(copied);
+        return std::string(copied);
     }
     return std::string(v.substr(0, Cp932Prefix(v, kMaxValueBytes)));
 }
 
-std::string Lookup(const ProfileDoc* d, std::string_view section, std::string_view key, std::string_view def)
+std::string DefaultValue(std::string_view def, ReadStatus status)
+{
+    def = CutAtNul(def);
+    // KEEP: the default loses trailing spaces, but never its first character (Windows).
+    while (def.size() > 1 && def.back() == ' ') def.remove_suffix(1);
+    // KEEP: a file Windows cannot open at all (no such folder) gives the default as it is,
+    // quotes and all; a missing file in an existing folder goes through the quote rule.
+    if (status == ReadStatus::Unopenable) return std::string(def.substr(0, Cp932Prefix(def, kMaxValueBytes)));
+    return Finish(def);
+}
+
+std::string Lookup(const ProfileDoc* d, ReadStatus status, std::string_view section, std::string_view key,
+                   std::string_view def)
 {
     if (d != nullptr) {
         const uint32_t s = FindSection(*d, TrimBlanks(CutAtNul(section)));
         if (s != kNone) {
             const uint32_t k = FindKey(*d, s, TrimBlanks(CutAtNul(key)));
-            if (k != kNone && d->Keys[k].HasValue) return Finish(d->KeyValue(k));
+            std::string buf;
+            if (k != kNone) {
+                const KeyLine line = KeyAt(*d, k, buf);
+                if (line.HasValue) return Finish(line.Value);
+            }
         }
     }
-    def = CutAtNul(def);
-    // KEEP: the default loses trailing spaces, but never its first character (Windows).
-    while (def.size() > 1 && def.back() == ' ') def.remove_suffix(1);
-    return Finish(def);
+    return DefaultValue(def, status);
 }
-
-// ---- writing ----
 
 struct AddedKey {
     std::string Name;  // as the caller spelled it
@@ -457,14 +593,15 @@ struct NewSection {
     AddedKeys Keys;
 };
 
-// Returns false when the value has to change: updates value in place.
-bool SetAdded(AddedKeys& keys, std::string_view name, std::string_view value)
+// Sets name to value (added when new), matching name and writing spelling. Returns true when
+// that changed anything, false when name already held exactly value.
+bool SetAdded(AddedKeys& keys, std::string_view name, std::string_view spelling, std::string_view value)
 {
-    const std::string folded = FoldedCopy(name);
+    const std::string folded = AsciiLowerCopy(name);
     auto it = keys.ByName.find(folded);
     if (it == keys.ByName.end()) {
         keys.ByName.emplace(folded, keys.List.size());
-        keys.List.push_back(AddedKey{std::string(name), std::string(value)});
+        keys.List.push_back(AddedKey{std::string(spelling), std::string(value)});
         return true;
     }
     std::string& v = keys.List[it->second].Value;
@@ -480,12 +617,14 @@ public:
     explicit Batch(const ProfileDoc& d) : D(d), AddedTo(d.Sections.size()) {}
 
     // Applies one write to the plan. False (with why) when it cannot be stored.
-    bool Apply(std::string_view section, std::string_view key, std::string_view value, std::string& why)
+    bool Apply(std::string_view sectionArg, std::string_view keyArg, std::string_view value, std::string& why)
     {
-        section = TrimBlanks(section);
-        key = TrimBlanks(key);
-        while (!value.empty() && IsProfileBlank(value.front())) value.remove_prefix(1);
-        for (auto [what, text] : {std::pair{"section", section}, {"key", key}, {"value", value}}) {
+        // New names keep the caller's trailing blanks; lookups trim both ends.
+        sectionArg = TrimLeadingBlanks(sectionArg);
+        keyArg = TrimLeadingBlanks(keyArg);
+        const std::string_view section = TrimBlanks(sectionArg), key = TrimBlanks(keyArg);
+        value = TrimLeadingBlanks(value);
+        auto storable = [&](const char* what, std::string_view text) {
             if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
                 why = std::string("the ") + what + " for [" + std::string(CutAtNul(section)) + "] " +
                       std::string(CutAtNul(key)) + " contains a line break or NUL, which cannot be stored";
@@ -500,7 +639,9 @@ public:
                       EncodingName(D.Enc);
                 return false;
             }
-        }
+            return true;
+        };
+        if (!storable("section", section) || !storable("key", key) || !storable("value", value)) return false;
         const uint32_t s = Resolve(section);
         if (s != kNone) {
             uint32_t k = FindKey(D, s, key);
@@ -508,24 +649,28 @@ public:
             if (k != kNone && RemovedKeys.count(k) != 0) k = kNone;
             if (k != kNone) {
                 auto it = Replaced.find(k);
+                std::string buf;
+                const KeyLine line = KeyAt(D, k, buf);
                 if (it != Replaced.end()) {
                     if (it->second != value) it->second = std::string(value), Changed = true;
-                } else if (!D.Keys[k].HasValue || D.KeyValue(k) != value) {
+                } else if (!line.HasValue || line.Value != value) {
                     Replaced.emplace(k, std::string(value));
                     Changed = true;
                 }
                 return true;
             }
-            Changed |= SetAdded(AddedTo[s], key, value);
+            if (!storable("key", keyArg)) return false;
+            Changed |= SetAdded(AddedTo[s], key, keyArg, value);
             return true;
         }
-        const std::string folded = FoldedCopy(section);
+        if (!storable("section", sectionArg) || !storable("key", keyArg)) return false;
+        const std::string folded = AsciiLowerCopy(section);
         auto it = NewByName.find(folded);
         if (it == NewByName.end()) {
             it = NewByName.emplace(folded, NewSections.size()).first;
-            NewSections.push_back(NewSection{std::string(section), {}});
+            NewSections.push_back(NewSection{std::string(sectionArg), {}});
         }
-        Changed |= SetAdded(NewSections[it->second].Keys, key, value);
+        Changed |= SetAdded(NewSections[it->second].Keys, key, keyArg, value);
         return true;
     }
 
@@ -533,8 +678,7 @@ public:
     // header. A missing section is no change.
     bool RemoveSection(std::string_view section, std::string& why)
     {
-        section = TrimBlanks(section);
-        const uint32_t s = Resolve(section);
+        const uint32_t s = Resolve(TrimBlanks(CutAtNul(section)));
         if (s == kNone) return true;
         if (s == 0) {
             why = "the lines before the first section cannot be removed";
@@ -547,21 +691,19 @@ public:
     }
 
     // Removes the first key of the name in the first section of the name, with its line end.
-    bool RemoveKey(std::string_view section, std::string_view key)
+    void RemoveKey(std::string_view section, std::string_view key)
     {
-        const uint32_t s = Resolve(TrimBlanks(section));
-        if (s == kNone) return true;
-        const uint32_t k = FindKey(D, s, TrimBlanks(key));
-        if (k == kNone) return true;
-        RemovedKeys.insert(k);
+        const uint32_t s = Resolve(TrimBlanks(CutAtNul(section)));
+        if (s == kNone) return;
+        const uint32_t k = FindKey(D, s, TrimBlanks(CutAtNul(key)));
+        if (k == kNone || !RemovedKeys.insert(k).second) return;
         Changed = true;
-        return true;
     }
 
     // Gives the first section of a name another name; its header line is the only change.
     bool RenameSection(std::string_view from, std::string_view to, std::string& why)
     {
-        from = TrimBlanks(from);
+        from = TrimBlanks(CutAtNul(from));
         to = TrimBlanks(to);
         const uint32_t s = Resolve(from);
         if (s == kNone || s == 0) {
@@ -589,32 +731,47 @@ public:
             int Order;  // at one position, insertions go before a replacement
             std::string Bytes;
         };
+        const std::size_t unit = D.Unit();
         std::vector<Edit> edits;
         std::string startBytes;
         for (const auto& [k, value] : Replaced) {
-            const Key& key = D.Keys[k];
-            Edit e{key.RawStart, key.RawEnd, 1, {}};
-            // The key keeps its bytes as they stand in the file.
-            e.Bytes.assign(D.Raw, key.RawTrimStart, key.RawKeyEnd - key.RawTrimStart);
+            // The whole line is replaced; the key keeps its bytes as they stand in the file.
+            const std::size_t ts = D.Keys[k], lineEnd = D.LineEnd(ts), te = D.TrimmedEnd(ts, lineEnd);
+            std::size_t lineStart = ts;
+            while (lineStart > D.BodyStart && ProfileDoc::IsBlank(D.At(lineStart - unit)) &&
+                   !ProfileDoc::IsBreak(D.At(lineStart - unit)))
+                lineStart -= unit;
+            std::size_t keyEnd = ts;
+            while (keyEnd < te && D.At(keyEnd) != '=') keyEnd += unit;
+            if (keyEnd < te) keyEnd = D.TrimmedEnd(ts, keyEnd);
+            Edit e{static_cast<uint32_t>(lineStart), static_cast<uint32_t>(lineEnd), 1, {}};
+            e.Bytes.assign(D.Raw, ts, keyEnd - ts);
             Enc("=", e.Bytes);
             Enc(value, e.Bytes);
             edits.push_back(std::move(e));
         }
         for (uint32_t k : RemovedKeys) {
-            if (RemovedSections.count(SectionOfKey(k)) == 0)
-                edits.push_back(Edit{D.Keys[k].RawStart, D.Keys[k].RawNext, 1, {}});
+            if (RemovedSections.count(SectionOfKey(k)) != 0) continue;
+            const std::size_t ts = D.Keys[k];
+            edits.push_back(Edit{static_cast<uint32_t>(D.LineStart(ts)),
+                                 static_cast<uint32_t>(D.AfterBreak(D.LineEnd(ts))),
+                                 1,
+                                 {}});
         }
-        for (uint32_t s : RemovedSections)
-            edits.push_back(Edit{D.Sections[s].HeaderStart, SectionEnd(s), 1, {}});
+        for (uint32_t s : RemovedSections) {
+            const uint32_t end = s + 1 < D.Sections.size()
+                                     ? static_cast<uint32_t>(D.LineStart(D.Sections[s + 1].HeaderAt))
+                                     : D.BodyEnd;
+            edits.push_back(Edit{static_cast<uint32_t>(D.LineStart(D.Sections[s].HeaderAt)), end, 1, {}});
+        }
         for (const auto& [s, name] : Renamed) {
-            const Section& sec = D.Sections[s];
+            const std::size_t ts = D.Sections[s].HeaderAt;
+            const std::size_t te = D.TrimmedEnd(ts, D.LineEnd(ts));
             // Whatever follows the header's last "]" stays.
-            std::string header;
-            AppendDecoded(
-                std::string_view(D.Raw).substr(sec.HeaderTrimStart, sec.HeaderEnd - sec.HeaderTrimStart),
-                D.Enc, header);
-            Edit e{sec.HeaderTrimStart, sec.HeaderEnd, 1, {}};
-            Enc("[" + name + "]" + header.substr(header.rfind(']') + 1), e.Bytes);
+            std::string buf;
+            const std::string_view header = D.Span(ts, te, buf);
+            Edit e{static_cast<uint32_t>(ts), static_cast<uint32_t>(te), 1, {}};
+            Enc("[" + name + "]" + std::string(header.substr(header.rfind(']') + 1)), e.Bytes);
             edits.push_back(std::move(e));
         }
         for (std::size_t s = 0; s < AddedTo.size(); ++s) {
@@ -631,6 +788,8 @@ public:
             if (anchor == kNone) {
                 startBytes = std::move(bytes);  // the empty nameless section lives at the top
             } else {
+                // Every added line ends with a line break, also as the file's last line.
+                if (anchor == D.BodyEnd) Enc(D.Eol, bytes);
                 edits.push_back(Edit{anchor, anchor, 0, std::move(bytes)});
             }
         }
@@ -648,31 +807,37 @@ public:
             cursor = e.End;
         }
         // A stray odd byte at the end of a UTF-16 file stays last, so new lines stay aligned.
-        const std::size_t stray = (D.Raw.size() - D.BodyStart) % UnitSize();
-        out.append(D.Raw, cursor, D.Raw.size() - stray - cursor);
+        out.append(D.Raw, cursor, D.BodyEnd - cursor);
         if (!NewSections.empty()) {
-            const bool hasBody = out.size() > D.BodyStart;
-            if (hasBody && !EndsWithBreak(out)) {
-                Enc(D.Eol, out);
-            }
+            // Judged on the new body: removals and added keys change how it ends.
+            if (out.size() > D.BodyStart && !LastUnitIsBreak(out)) Enc(D.Eol, out);
             for (const NewSection& ns : NewSections) {
                 Enc("[" + ns.Name + "]" + D.Eol, out);
                 for (const AddedKey& a : ns.Keys.List) Enc(a.Name + "=" + a.Value + D.Eol, out);
             }
         }
-        out.append(D.Raw, D.Raw.size() - stray, stray);
+        out.append(D.Raw, D.BodyEnd, D.Raw.size() - D.BodyEnd);
         return out;
     }
 
 private:
     void Enc(std::string_view utf8, std::string& out) const { AppendEncoded(utf8, D.Enc, out); }
 
+    bool LastUnitIsBreak(const std::string& bytes) const
+    {
+        if (D.Unit() == 1) return ProfileDoc::IsBreak(static_cast<unsigned char>(bytes.back()));
+        const auto a = static_cast<unsigned char>(bytes[bytes.size() - 2]);
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - 1]);
+        return ProfileDoc::IsBreak(D.Enc == TextEncoding::Utf16Be ? (uint32_t{a} << 8 | b)
+                                                                  : (uint32_t{b} << 8 | a));
+    }
+
     // The section a write names: a new name given in this change, else the first section of
     // the name unless it is removed or renamed (a write to it then makes a new section).
     uint32_t Resolve(std::string_view section) const
     {
         for (const auto& [s, name] : Renamed) {
-            if (FoldCompare(name, section) == 0) return s;
+            if (AsciiCompareNoCase(name, section) == 0) return s;
         }
         const uint32_t s = FindSection(D, section);
         if (s == kNone || RemovedSections.count(s) != 0 || Renamed.count(s) != 0) return kNone;
@@ -681,42 +846,18 @@ private:
 
     uint32_t SectionOfKey(uint32_t k) const
     {
-        for (uint32_t s = 0; s < D.Sections.size(); ++s) {
-            if (k >= D.Sections[s].FirstKey && k < D.Sections[s].FirstKey + D.Sections[s].KeyCount) return s;
-        }
-        return 0;
-    }
-
-    // Where a section's lines end: at the next header's line, or at the end of the body.
-    uint32_t SectionEnd(uint32_t s) const
-    {
-        if (s + 1 < D.Sections.size()) return D.Sections[s + 1].HeaderStart;
-        const std::size_t stray = (D.Raw.size() - D.BodyStart) % UnitSize();
-        return static_cast<uint32_t>(D.Raw.size() - stray);
+        const auto it = std::upper_bound(D.Sections.begin(), D.Sections.end(), k,
+                                         [](uint32_t key, const Section& sec) { return key < sec.FirstKey; });
+        return static_cast<uint32_t>(it - D.Sections.begin()) - 1;
     }
 
     // Where keys added to a section go: after its last line that stays.
     uint32_t Anchor(uint32_t s) const
     {
-        const Section& sec = D.Sections[s];
-        for (uint32_t k = sec.FirstKey + sec.KeyCount; k-- > sec.FirstKey;) {
-            if (RemovedKeys.count(k) == 0) return D.Keys[k].RawEnd;
+        for (uint32_t k = D.SectionEnd(s); k-- > D.Sections[s].FirstKey;) {
+            if (RemovedKeys.count(k) == 0) return static_cast<uint32_t>(D.LineEnd(D.Keys[k]));
         }
-        return s == 0 ? kNone : sec.HeaderLineEnd;
-    }
-
-    bool EndsWithBreak(const std::string& bytes) const
-    {
-        if (UnitSize() == 1) return !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
-        if (bytes.size() < D.BodyStart + 2) return false;
-        const auto a = static_cast<unsigned char>(bytes[bytes.size() - 2]);
-        const auto b = static_cast<unsigned char>(bytes[bytes.size() - 1]);
-        const uint32_t u = D.Enc == TextEncoding::Utf16Be ? (uint32_t{a} << 8 | b) : (uint32_t{b} << 8 | a);
-        return u == '\r' || u == '\n';
-    }
-    std::size_t UnitSize() const
-    {
-        return (D.Enc == TextEncoding::Utf16Le || D.Enc == TextEncoding::Utf16Be) ? 2 : 1;
+        return s == 0 ? kNone : static_cast<uint32_t>(D.LineEnd(D.Sections[s].HeaderAt));
     }
 
     const ProfileDoc& D;
@@ -784,15 +925,96 @@ bool WriteAll(int fd, std::string_view bytes, int& err)
     return true;
 }
 
+std::string FolderPart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string BasePart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string TempPrefix(const std::string& dir, const std::string& base)
+{
+    uint32_t h = 2166136261u;  // FNV-1a: a stable short tag of the target's name
+    for (char ch : base) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08x", h);
+    return (dir == "/" ? "" : dir) + "/.qx" + tag + ".";
+}
+
+std::string TooBigText(off_t size)
+{
+    return "the file is " + std::to_string(size) + " bytes long, more than the " +
+           std::to_string(kMaxProfileBytes >> 20) + " MiB a profile file may hold";
+}
+
+// An exclusive advisory lock (flock) held until destroyed; -1: none taken.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock() { Release(); }
+
+    // Best effort: a file that cannot be opened for locking is written without the lock.
+    void Take(const std::string& path, bool folder)
+    {
+        Release();
+        const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (folder ? O_DIRECTORY : 0);
+        Fd = open(path.c_str(), O_RDONLY | flags);
+        if (Fd < 0 && !folder) Fd = open(path.c_str(), O_WRONLY | flags);
+        if (Fd < 0) return;
+        while (flock(Fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    bool Holds(const struct stat& st) const
+    {
+        struct stat mine {};
+        return Fd >= 0 && fstat(Fd, &mine) == 0 && mine.st_dev == st.st_dev && mine.st_ino == st.st_ino;
+    }
+    void Release()
+    {
+        if (Fd >= 0) close(Fd);
+        Fd = -1;
+    }
+    int Fd = -1;
+};
+
+// Temporary files of a save killed midway stay behind: remove this target's ones that are
+// older than a minute and not locked by a save still running. Only the short names are
+// ours for certain; a hidden file named after the target may be the user's own.
+void RemoveStaleTemps(const std::string& dir, const std::string& base)
+{
+    const std::string prefix = BasePart(TempPrefix(dir, base));
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    const int64_t minuteAgo = RealtimeNs() - int64_t{60} * 1000000000;
+    while (const dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+        struct stat st {};
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            Ns(st.st_mtim) > minuteAgo)
+            continue;
+        const int fd = openat(dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dirfd(d), e->d_name, 0);
+        close(fd);
+    }
+    closedir(d);
+}
+
 // Replaces target with bytes: temporary file in the same folder, flushed to disk, renamed
 // over the old file. On failure the old file is untouched and no temporary file remains.
 bool ReplaceAtomically(const std::string& target, std::string_view bytes, const struct stat* old,
                        FileStamp& stamp, std::string& why)
 {
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmp = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
+    const std::string dir = FolderPart(target);
+    std::string tmp = TempPrefix(dir, BasePart(target)) + "XXXXXX";
     const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
@@ -800,6 +1022,8 @@ bool ReplaceAtomically(const std::string& target, std::string_view bytes, const 
                             : "cannot create a file in " + dir + " (" + ErrnoText(err) + ")";
         return false;
     }
+    // Held until closed: tells RemoveStaleTemps that this file is still being written.
+    flock(fd, LOCK_EX | LOCK_NB);
     int err = 0;
     bool ok = WriteAll(fd, bytes, err);
     if (ok) {
@@ -811,15 +1035,17 @@ bool ReplaceAtomically(const std::string& target, std::string_view bytes, const 
         }
     }
     if (ok && fsync(fd) != 0) ok = false, err = errno;
-    struct stat st {};
-    if (ok && fstat(fd, &st) == 0) stamp = StampOf(st);
-    if (close(fd) != 0 && ok) ok = false, err = errno;
     if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
         unlink(tmp.c_str());
+        close(fd);
         why = ErrnoText(err);
         return false;
     }
+    // Stamped after the rename, which sets the change time again.
+    struct stat st {};
+    if (fstat(fd, &st) == 0) stamp = StampOf(st);
+    close(fd);
     const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);  // the rename itself reaches the disk; failure here loses nothing
@@ -828,14 +1054,144 @@ bool ReplaceAtomically(const std::string& target, std::string_view bytes, const 
     return true;
 }
 
-// Replaces target with bytes and keeps them parsed for path and target, so that our own
-// write is never read back from disk. Caller holds the cache lock.
-bool ReplaceAndRemember(ProfileCache& c, const std::string& path, const std::string& target,
-                        const std::string& bytes, const struct stat* old, std::string& why)
+}  // namespace
+
+std::string GetProfileValue(std::string_view section, std::string_view key, std::string_view def,
+                            const std::string& file)
 {
+    ProfileCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.Lock);
+    std::string path;
+    struct stat st {};
+    ReadStatus status = ReadStatus::Ok;
+    std::shared_ptr<const ProfileDoc> doc;
+    if (StatProfilePath(file, path, st, status, c.Io.Stats)) doc = LoadLocked(c, path, st, status);
+    return Lookup(doc.get(), status, section, key, def);
+}
+
+std::string ReadProfileStringOnce(std::string_view section, std::string_view key, std::string_view def,
+                                  const std::string& file)
+{
+    std::string path;
+    struct stat st {};
+    ReadStatus status = ReadStatus::Ok;
+    ProfileDoc d;
+    FileStamp stamp;
+    uint64_t stats = 0;
+    if (!StatProfilePath(file, path, st, status, stats) ||
+        (status = ReadRegularFile(path, st, d.Raw, stamp)) != ReadStatus::Ok)
+        return CutAtControl(DefaultValue(def, status));
+    PrepareDoc(d);
+    const std::string_view wantSection = TrimBlanks(CutAtNul(section)), wantKey = TrimBlanks(CutAtNul(key));
+    // Only the first section of the name is searched: the scan ends with it.
+    bool inside = wantSection.empty(), seen = inside;
+    std::optional<std::string> found;
+    std::string buf;
+    ScanLines(d, [&](std::size_t ts, std::size_t te) {
+        const bool maybeHeader = d.At(ts) == '[';
+        if (!inside && !maybeHeader) return true;
+        const std::string_view l = d.Span(ts, te, buf);
+        std::string_view name;
+        if (maybeHeader && HeaderName(l, name)) {
+            if (inside) return false;
+            inside = !seen && AsciiCompareNoCase(name, wantSection) == 0;
+            seen = seen || inside;
+            return true;
+        }
+        if (!inside) return true;
+        const KeyLine line = SplitKeyLine(l);
+        if (AsciiCompareNoCase(line.Name, wantKey) != 0) return true;
+        if (line.HasValue) found = Finish(line.Value);
+        return false;
+    });
+    return CutAtControl(found ? *found : DefaultValue(def, ReadStatus::Ok));
+}
+
+std::string ReadProfileStringUncached(std::string_view section, std::string_view key, std::string_view def,
+                                      const std::string& file)
+{
+    std::string path, raw;
+    struct stat st {};
+    ReadStatus status = ReadStatus::Ok;
+    FileStamp stamp;
+    std::unique_ptr<ProfileDoc> doc;
+    uint64_t stats = 0;
+    if (StatProfilePath(file, path, st, status, stats) &&
+        (status = ReadRegularFile(path, st, raw, stamp)) == ReadStatus::Ok)
+        doc = Parse(std::move(raw));
+    return CutAtControl(Lookup(doc.get(), status, section, key, def));
+}
+
+namespace {
+
+// The one read-modify-replace of a profile file, under the cache lock and the file lock.
+// plan(doc, bytes, why) gives the new bytes of the parsed file (an empty doc for a new file):
+// Changed, Unchanged (nothing is written) or Refused (why says why).
+enum class Plan { Changed, Unchanged, Refused };
+
+template <typename PlanFn>
+bool Rewrite(const std::string& file, std::string& error, PlanFn plan)
+{
+    auto fail = [&](const std::string& why) {
+        error = "Cannot save " + file + ": " + why;
+        return false;
+    };
+    ProfileCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.Lock);
+    const std::string path = ResolvePath(file);
+    const std::string target = WriteTarget(path);
+    const std::string dir = FolderPart(target);
+
+    // The game, the editor and qxstage may write one file at the same moment: the whole
+    // read-modify-replace holds an advisory lock on the file (on its folder while it does
+    // not exist yet). The replace swaps the file, so after waiting for the lock the path
+    // must still name the locked file; else start again on the new one.
+    FileLock lock;
+    struct stat old {};
+    bool exists = false;
+    for (int attempt = 0;; ++attempt) {
+        exists = stat(target.c_str(), &old) == 0;
+        if (!exists && errno != ENOENT) return fail(ErrnoText(errno));
+        if (exists) {
+            if (S_ISDIR(old.st_mode)) return fail("it is a folder");
+            if (!S_ISREG(old.st_mode)) return fail("it is not a regular file");
+            if (access(target.c_str(), W_OK) != 0)
+                return fail("the file is read-only (" + ErrnoText(errno) + ")");
+            if (static_cast<std::size_t>(old.st_size) > kMaxProfileBytes)
+                return fail(TooBigText(old.st_size));
+        }
+        lock.Take(exists ? target : dir, !exists);
+        struct stat now {};
+        const bool existsNow = stat(target.c_str(), &now) == 0;
+        if (existsNow == exists && (!exists || lock.Fd < 0 || lock.Holds(now))) {
+            if (exists) old = now;
+            break;
+        }
+        lock.Release();
+        if (attempt == 1000) return fail("the file kept being replaced by another program");
+    }
+
+    std::shared_ptr<const ProfileDoc> doc;
+    if (exists) {
+        ReadStatus status = ReadStatus::Ok;
+        doc = LoadLocked(c, target, old, status);
+        if (status == ReadStatus::TooBig) return fail(TooBigText(old.st_size));
+        if (doc == nullptr) return fail("the file cannot be read");
+    } else {
+        doc = Parse(std::string());  // a new file: UTF-8 without BOM, CR LF
+    }
+
+    std::string bytes, why;
+    const Plan planned = plan(*doc, bytes, why);
+    if (planned == Plan::Refused) return fail(why);
+    if (planned == Plan::Unchanged) return true;
+    if (bytes.size() > kMaxProfileBytes)
+        return fail("it would grow to " + std::to_string(bytes.size()) + " bytes, more than the " +
+                    std::to_string(kMaxProfileBytes >> 20) + " MiB a profile file may hold");
+    RemoveStaleTemps(dir, BasePart(target));
     const int64_t seenAt = RealtimeNs();
     FileStamp stamp;
-    if (!ReplaceAtomically(target, bytes, old, stamp, why)) return false;
+    if (!ReplaceAtomically(target, bytes, exists ? &old : nullptr, stamp, why)) return fail(why);
     ++c.Writes;
     ++c.Parses;
     std::shared_ptr<const ProfileDoc> fresh = Parse(bytes);
@@ -846,27 +1202,6 @@ bool ReplaceAndRemember(ProfileCache& c, const std::string& path, const std::str
 
 }  // namespace
 
-std::string GetProfileValue(std::string_view section, std::string_view key, std::string_view def,
-                            const std::string& file)
-{
-    const std::string path = ResolvePath(file);
-    ProfileCache& c = Cache();
-    std::lock_guard<std::mutex> guard(c.Lock);
-    const std::shared_ptr<const ProfileDoc> doc = LoadLocked(c, path);
-    return Lookup(doc.get(), section, key, def);
-}
-
-std::string ReadProfileStringUncached(std::string_view section, std::string_view key, std::string_view def,
-                                      const std::string& file)
-{
-    std::string raw;
-    FileStamp stamp;
-    int err = 0;
-    std::unique_ptr<ProfileDoc> doc;
-    if (ReadRegularFile(ResolvePath(file), raw, stamp, err) == ReadStatus::Ok) doc = Parse(std::move(raw));
-    return CutAtControl(Lookup(doc.get(), section, key, def));
-}
-
 bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>& writes, std::string& error)
 {
     ProfileChange change;
@@ -876,78 +1211,45 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
 
 bool ChangeProfileBatch(const std::string& file, const ProfileChange& change, std::string& error)
 {
-    const std::vector<ProfileWrite>& writes = change.Writes;
-    const std::string path = ResolvePath(file);
-    auto fail = [&](const std::string& why) {
-        error = "Cannot save " + file + ": " + why;
-        return false;
-    };
-    ProfileCache& c = Cache();
-    std::lock_guard<std::mutex> guard(c.Lock);
-    const std::string target = WriteTarget(path);
-
-    struct stat old {};
-    const bool exists = stat(target.c_str(), &old) == 0;
-    std::shared_ptr<const ProfileDoc> doc;
-    if (exists) {
-        if (S_ISDIR(old.st_mode)) return fail("it is a folder");
-        if (!S_ISREG(old.st_mode)) return fail("it is not a regular file");
-        if (access(target.c_str(), W_OK) != 0)
-            return fail("the file is read-only (" + ErrnoText(errno) + ")");
-        doc = LoadLocked(c, target);
-        if (doc == nullptr) return fail("the file cannot be read");
-    } else if (errno != ENOENT) {
-        return fail(ErrnoText(errno));
-    } else {
-        doc = Parse(std::string());  // a new file: UTF-8 without BOM, CR LF
-    }
-
-    Batch batch(*doc);
-    for (const std::string& section : change.RemoveSections) {
-        std::string why;
-        if (!batch.RemoveSection(section, why)) return fail(why);
-    }
-    for (const auto& [from, to] : change.RenameSections) {
-        std::string why;
-        if (!batch.RenameSection(from, to, why)) return fail(why);
-    }
-    for (const auto& [section, key] : change.RemoveKeys) batch.RemoveKey(section, key);
-    for (const ProfileWrite& w : writes) {
-        std::string why;
-        if (!batch.Apply(w.Section, w.Key, w.Value, why)) return fail(why);
-    }
-    if (!batch.Changed) return true;
-
-    std::string why;
-    if (!ReplaceAndRemember(c, path, target, batch.Render(), exists ? &old : nullptr, why)) return fail(why);
-    return true;
+    return Rewrite(file, error, [&](const ProfileDoc& doc, std::string& bytes, std::string& why) {
+        Batch batch(doc);
+        for (const std::string& section : change.RemoveSections) {
+            if (!batch.RemoveSection(section, why)) return Plan::Refused;
+        }
+        for (const auto& [from, to] : change.RenameSections) {
+            if (!batch.RenameSection(from, to, why)) return Plan::Refused;
+        }
+        for (const auto& [section, key] : change.RemoveKeys) batch.RemoveKey(section, key);
+        for (const ProfileWrite& w : change.Writes) {
+            if (!batch.Apply(w.Section, w.Key, w.Value, why)) return Plan::Refused;
+        }
+        if (!batch.Changed) return Plan::Unchanged;
+        bytes = batch.Render();
+        return Plan::Changed;
+    });
 }
 
 bool ReplaceProfileText(const std::string& file, const std::string& text, std::string& error)
 {
-    const std::string path = ResolvePath(file);
-    ProfileCache& c = Cache();
-    std::lock_guard<std::mutex> guard(c.Lock);
-    const std::string target = WriteTarget(path);
-    struct stat old {};
-    const bool exists = stat(target.c_str(), &old) == 0;
-    auto fail = [&](const std::string& why) {
-        error = "Cannot save " + file + ": " + why;
-        return false;
-    };
-    if (exists && !S_ISREG(old.st_mode)) return fail("it is not a regular file");
-    if (text.find('\0') != std::string::npos || !IsValidUtf8(text))
-        return fail("the text is not valid UTF-8");
-    std::string why;
-    if (!ReplaceAndRemember(c, path, target, text, exists ? &old : nullptr, why)) return fail(why);
-    return true;
+    return Rewrite(file, error, [&](const ProfileDoc&, std::string& bytes, std::string& why) {
+        if (text.find('\0') != std::string::npos || !IsValidUtf8(text)) {
+            why = "the text is not valid UTF-8";
+            return Plan::Refused;
+        }
+        bytes = text;
+        return Plan::Changed;
+    });
 }
 
 bool ProfileHasSection(const std::string& file, std::string_view section)
 {
     ProfileCache& c = Cache();
     std::lock_guard<std::mutex> guard(c.Lock);
-    const std::shared_ptr<const ProfileDoc> doc = LoadLocked(c, ResolvePath(file));
+    std::string path;
+    struct stat st {};
+    ReadStatus status = ReadStatus::Ok;
+    if (!StatProfilePath(file, path, st, status, c.Io.Stats)) return false;
+    const std::shared_ptr<const ProfileDoc> doc = LoadLocked(c, path, st, status);
     return doc != nullptr && FindSection(*doc, TrimBlanks(CutAtNul(section))) != kNone;
 }
 
@@ -958,18 +1260,27 @@ void ClearProfileCache()
     c.Entries.clear();
 }
 
-uint64_t ProfileParseCount()
+uint64_t ProfileParseCount() { return ReadLocked(&ProfileCache::Parses); }
+
+uint64_t ProfileWriteCount() { return ReadLocked(&ProfileCache::Writes); }
+
+ProfileIoCounts ProfileIo() { return ReadLocked(&ProfileCache::Io); }
+
+ProfileCacheUse ProfileCacheUsage()
 {
     ProfileCache& c = Cache();
     std::lock_guard<std::mutex> guard(c.Lock);
-    return c.Parses;
+    ProfileCacheUse use;
+    for (const CacheEntry& e : c.Entries) {
+        ++use.Files;
+        use.Bytes += e.Doc->Bytes();
+    }
+    return use;
 }
 
-uint64_t ProfileWriteCount()
+std::string ProfileTempPrefix(const std::string& target)
 {
-    ProfileCache& c = Cache();
-    std::lock_guard<std::mutex> guard(c.Lock);
-    return c.Writes;
+    return TempPrefix(FolderPart(target), BasePart(target));
 }
 
 }  // namespace qx

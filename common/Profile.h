@@ -2,6 +2,7 @@
 // The profile-file engine under ReadProfileString / WriteProfileString: Windows' profile
 // rules (see the project's profile rules), a parse cache, and an in-place atomic writer.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,16 @@ namespace qx {
 // cut to 254 code-page-932 bytes. Uses the parse cache (refreshed when the file changes).
 std::string GetProfileValue(std::string_view section, std::string_view key, std::string_view def,
                             const std::string& file);
+
+// The largest profile file read or written (16 MiB, ten times the largest stage file the
+// model can hold). A larger file reads as missing, and a write to it is refused.
+constexpr std::size_t kMaxProfileBytes = std::size_t{16} << 20;
+
+// ReadProfileString for a file the program does not keep using (e.g. a set name for a
+// list): reads the file once without caching it, and stops after the first section of that
+// name. Same result as ReadProfileString.
+std::string ReadProfileStringOnce(std::string_view section, std::string_view key, std::string_view def,
+                                  const std::string& file);
 
 // ReadProfileString without the cache: reads and parses the whole file on every call, as
 // the Windows call does. Baseline for benchmarks.
@@ -44,6 +55,26 @@ uint64_t ProfileParseCount();
 
 // How many times a profile file has been replaced on disk by this program (one per batch).
 uint64_t ProfileWriteCount();
+
+// File-status calls and whole-file reads made by cached reads, since the program started.
+struct ProfileIoCounts {
+    uint64_t Stats = 0;
+    uint64_t Reads = 0;
+};
+ProfileIoCounts ProfileIo();
+
+// Parsed files held by the cache and the memory they take (bytes).
+struct ProfileCacheUse {
+    std::size_t Files = 0;
+    std::size_t Bytes = 0;
+};
+ProfileCacheUse ProfileCacheUsage();
+
+// Where a save of target writes its temporary file: target's folder, "/.qx", eight hex
+// digits made from target's file name, "."; mkstemp adds six characters. The name stays
+// short whatever target's length. A save removes such files of its own target that a killed
+// save left behind (older than a minute, not held by a running save).
+std::string ProfileTempPrefix(const std::string& target);
 
 // The blanks of profile lines: TAB, LF, VT, FF, CR, space and ^Z.
 constexpr bool IsProfileBlank(char c) { return (c >= 0x09 && c <= 0x0D) || c == ' ' || c == 0x1A; }

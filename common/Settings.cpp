@@ -25,24 +25,28 @@ int16_t ReadInt16(std::string_view section, std::string_view key, std::string_vi
 
 void LoadSettings(Settings& s, const std::string& appFolder)
 {
-    const std::string folder = WithBackslash(appFolder);
-    s.IniFile = folder + "Quarx.ini";
-    s.StageFile = ReadProfileString("Setting", "File", folder + "BASIC.DAT", s.IniFile);
+    LoadSpeed(s, appFolder);
+    s.StageFile = ReadProfileString("Setting", "File", WithBackslash(appFolder) + "BASIC.DAT", s.IniFile);
+}
+
+void LoadSpeed(Settings& s, const std::string& appFolder)
+{
+    s.IniFile = WithBackslash(appFolder) + "Quarx.ini";
     // KEEP: rounded half to even, so a hand-written 2.5 plays as 2 and 3.5 as 4.
     s.Speed = ReadInt16("Setting", "Speed", kSpeedDefault, s.IniFile);
 }
 
-void SaveSettings(Settings& s)
+bool SaveSettings(Settings& s, std::string* error)
 {
     if (s.StartMark != kStartMark) {
         s.SaveEnabled = 0;
-        return;
+        return true;
     }
-    // One atomic write for both keys. A failure (read-only file, missing folder) is silent:
-    // the run goes on with the values in memory.
-    (void)WriteProfileStrings(
-        s.IniFile, {{"Setting", "File", s.StageFile}, {"Setting", "Speed", std::to_string(s.Speed)}});
+    // One atomic write for both keys.
+    const bool ok = WriteProfileStrings(
+        s.IniFile, {{"Setting", "File", s.StageFile}, {"Setting", "Speed", std::to_string(s.Speed)}}, error);
     s.SaveEnabled = -1;
+    return ok;
 }
 
 void LoadClearRecord(Settings& s, const std::string& stageName)
@@ -50,10 +54,10 @@ void LoadClearRecord(Settings& s, const std::string& stageName)
     s.ClearRecord = ReadInt16("CLEAR", stageName, "0", s.IniFile);
 }
 
-void SaveClearRecord(const Settings& s, const std::string& stageName)
+bool SaveClearRecord(const Settings& s, const std::string& stageName, std::string* error)
 {
-    if (s.SaveEnabled == 0) return;
-    (void)WriteProfileString("CLEAR", stageName, std::to_string(s.ClearRecord), s.IniFile);
+    if (s.SaveEnabled == 0) return true;
+    return WriteProfileStrings(s.IniFile, {{"CLEAR", stageName, std::to_string(s.ClearRecord)}}, error);
 }
 
 }  // namespace qx

@@ -18,8 +18,14 @@ struct Settings {
 constexpr const char* kStartMark = "FUFUFU";
 
 void LoadSettings(Settings& s, const std::string& appFolder);
-void SaveSettings(Settings& s);
+// Only IniFile and Speed, as LoadSettings reads them (test-play leaves "File" alone).
+void LoadSpeed(Settings& s, const std::string& appFolder);
+// Writes "File" and "Speed" (only once start-up set StartMark). False when the write failed
+// (read-only, missing folder, a file above the size cap): *error (when given) says why, for
+// a caller that shows it; the run goes on with the values in memory.
+bool SaveSettings(Settings& s, std::string* error = nullptr);
 void LoadClearRecord(Settings& s, const std::string& stageName);
-void SaveClearRecord(const Settings& s, const std::string& stageName);
+// False when the write failed, with *error (when given) saying why.
+bool SaveClearRecord(const Settings& s, const std::string& stageName, std::string* error = nullptr);
 
 }  // namespace qx

@@ -1,5 +1,6 @@
 #include "common/StageLoader.h"
 
+#include "common/Func.h"
 #include "common/Numbers.h"
 
 #include <algorithm>
@@ -10,25 +11,17 @@
 
 namespace qx {
 
-namespace {
-
-constexpr const char* kNoName = "*ERR*";
-constexpr int kSpriteColumns = 12;
-constexpr int kItemColumns = 9;  // item rows: columns 10..12 are not read
-
-std::string BaseName(const std::string& path)
-{
-    const size_t p = path.find_last_of("/\\");
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-// Stage-list and block keys: at least three digits, leading zeros ("000", "012", "840").
 std::string Key3(int i)
 {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%03d", i);
     return buf;
 }
+
+namespace {
+
+constexpr int kSpriteColumns = 12;
+constexpr int kItemColumns = 9;  // item rows: columns 10..12 are not read
 
 std::string Where(const std::string& file, std::string_view section, std::string_view key)
 {
@@ -152,8 +145,8 @@ private:
 void ReadStageFile(StageModel& m, const std::string& path, Problems& p)
 {
     StageReader r(path, p);
-    m.StageName = r.Read("Setting", "Name", kNoName);
-    m.ImageFile = r.Read("Setting", "ImageFile", kNoName);
+    m.StageName = r.Read("Setting", "Name", kNoNameMark);
+    m.ImageFile = r.Read("Setting", "ImageFile", kNoNameMark);
 
     int32_t weightSum = 0;
     for (int i = 0; i < kItemRowsLoaded && !p.Stop(); ++i) {
@@ -191,7 +184,7 @@ void ReadStageFile(StageModel& m, const std::string& path, Problems& p)
         m.ScreenNames[static_cast<size_t>(i)] = r.Read("Screen", Key3(i), "");
 }
 
-int16_t NameResult(const StageModel& m) { return m.StageName == kNoName ? kStageNoName : kStageLoaded; }
+int16_t NameResult(const StageModel& m) { return m.StageName == kNoNameMark ? kStageNoName : kStageLoaded; }
 
 // Reads stage m.CurScreen's blocks into out[1..count] with their hits, as far as the bounds
 // allow. A block whose type is unusable keeps Type -1 (only the checking form sees it).

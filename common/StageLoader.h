@@ -16,6 +16,9 @@ enum : int16_t {
     kStageRejected = 2,  // the file breaks the model's bounds; the model is unchanged
 };
 
+// Stage-list and block keys: at least three digits, leading zeros ("000", "012", "840").
+std::string Key3(int i);
+
 // Reads the whole stage file into the model. Entries past the new counts keep their old
 // values. On kStageRejected nothing in the model changes and *error (when given) names
 // file, section, key, value and limit, e.g.

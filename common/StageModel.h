@@ -18,6 +18,36 @@ constexpr int kBlockTypeMax = 100;  // BlockTypes[0..100]
 constexpr int kScreenMax = 100;     // ScreenNames[0..100]
 constexpr int kBlockMax = 840;      // Blocks[1..840]; slot 0 never used
 
+// The play field, in pixels: 30 columns of 16, cut at 440 rows.
+constexpr int kFieldWidth = 480;
+constexpr int kFieldHeight = 440;
+
+// What a stage file writes for a missing "Setting"/"Name" (and a refused file shows as),
+// and the "Setting"/"ImageFile" that asks for the built-in sheet.
+constexpr const char* kNoNameMark = "*ERR*";
+constexpr const char* kNoDataSheet = "*NoData*";
+
+// A ball's Kind, also the row of BallTypes it is drawn with.
+enum BallKind : int16_t {
+    kBallLost = -1,  // left the field; removed at the end of the frame
+    kBallNormal = 0,
+    kBallStrong = 1,    // breaks a block in one hit
+    kBallPiercing = 2,  // breaks a block in one hit and does not bounce
+};
+
+// The item kinds, rows 0..8 of ItemTypes, by what catching one does.
+enum ItemKind : int16_t {
+    kItemStrongBall = 0,    // the first normal ball turns strong
+    kItemPiercingBall = 1,  // the first ball below piercing turns piercing
+    kItemExtraBall = 2,     // a copy of ball 0, mirrored
+    kItemWiderBar = 3,
+    kItemSlowDown = 4,  // SpeedLevel 0
+    kItemExtraLife = 5,
+    kItemNarrowerBar = 6,
+    kItemSpeedUp = 7,    // SpeedLevel 10
+    kItemLoseBalls = 8,  // SpeedLevel 10 and every ball gone
+};
+
 // One drawable thing. Block types reuse frame 1 as Points/Hits/NextType,
 // item types reuse SrcX[1] as Weight.
 struct SpriteDef {

@@ -20,7 +20,8 @@ public:
     virtual void MessageBox(const std::string& text) = 0;
     // The modal open-file dialog for stage files: a full path, or "" when cancelled.
     virtual std::string ChooseStageFile() = 0;
-    // The modal input box; false when cancelled (text then undefined).
+    // The modal input box, showing text at first (prompt may run over several lines);
+    // false when cancelled (text then undefined).
     virtual bool InputBox(const std::string& prompt, std::string& text) = 0;
     // Asked before unsaved changes would be replaced or lost.
     virtual SaveChoice AskSaveChanges() = 0;
@@ -39,6 +40,15 @@ public:
     virtual bool EditSetProperties(SetForm& form) = 0;
     // The open file was written (a save or a change of its stage list).
     virtual void FileWritten() = 0;
+    // The caption, the status lines or what undo and redo can do may have changed.
+    virtual void StatusChanged() {}
+    // The shown screen was written to the file.
+    virtual void Saved() {}
+    // Runs program with "--test stageCopy --screen screen" in workFolder and removes
+    // stageCopy when it ends. False with error set when it could not be started (the copy
+    // is then the caller's to remove).
+    virtual bool StartTestPlay(const std::string& program, const std::string& stageCopy, int16_t screen,
+                               const std::string& workFolder, std::string& error) = 0;
 };
 
 }  // namespace qx

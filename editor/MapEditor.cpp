@@ -1,14 +1,17 @@
 #include "editor/MapEditor.h"
 
+#include "common/Ascii.h"
 #include "common/Func.h"
 #include "common/Numbers.h"
 #include "common/Profile.h"
 #include "common/StageLoader.h"
+#include "editor/TestPlay.h"
 #include "game/render/Draw.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace qx {
@@ -22,21 +25,17 @@ constexpr int16_t kFirstCell = 2;
 
 int16_t ToInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameAsciiNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
-
-// The blanks that the profile reader trims from names and values.
-bool IsProfileBlank(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A; }
+// The mean of a and b per channel, rounded down; a colour blended with itself stays.
+uint32_t Blend(uint32_t a, uint32_t b) { return (a & b) + (((a ^ b) & 0xFEFEFE) >> 1); }
 
 }  // namespace
+
+const std::vector<Rect>& OutOfPlayRects()
+{
+    static const std::vector<Rect> kRects{
+        {0, 0, 32, 440}, {448, 0, 32, 440}, {32, 0, 416, 32}, {32, 360, 416, 80}};
+    return kRects;
+}
 
 MapEditor::MapEditor(EditorHost& host, PictureReader& reader) : host_(host), reader_(reader) {}
 
@@ -76,6 +75,28 @@ void MapEditor::LayoutPalette()
         x = ToInt16(x + d.Width);
         rowHeight = d.Height;
     }
+    // The chosen type is framed: black outside, white inside, seen on any block colour.
+    if (CurBlockType >= 0 && CurBlockType < count) {
+        const SpriteDef& d = Model.BlockTypes[CurBlockType];
+        const int fx = CInt16(Palette[CurBlockType].X), fy = CInt16(Palette[CurBlockType].Y);
+        const int w = std::min<int>(d.Width, kPaletteWidth), h = d.Height;
+        for (int ring = 0; ring < 2 && w > 2 * ring && h > 2 * ring; ++ring) {
+            const uint32_t c = ring == 0 ? 0x000000 : 0xFFFFFF;
+            const int x0 = fx + ring, y0 = fy + ring, x1 = fx + w - 1 - ring, y1 = fy + h - 1 - ring;
+            for (int px = x0; px <= x1; ++px) {
+                for (int py : {y0, y1}) {
+                    if (px >= 0 && px < ScoreBord.Width() && py >= 0 && py < ScoreBord.Height())
+                        ScoreBord.Bits()[py * ScoreBord.Width() + px] = c;
+                }
+            }
+            for (int py = y0; py <= y1; ++py) {
+                for (int px : {x0, x1}) {
+                    if (px >= 0 && px < ScoreBord.Width() && py >= 0 && py < ScoreBord.Height())
+                        ScoreBord.Bits()[py * ScoreBord.Width() + px] = c;
+                }
+            }
+        }
+    }
     host_.Refresh(ScoreBord);
 }
 
@@ -104,7 +125,47 @@ void MapEditor::RestoreUnderCursor()
 
 void MapEditor::DrawCursorBlock()
 {
-    MaskedDraw(AREA, pic, ChosenType(), 0, static_cast<float>(CursorX()), static_cast<float>(CursorY()));
+    const SpriteDef& d = ChosenType();
+    if (d.Width <= 0 || d.Height <= 0) return;
+    Surface sprite(d.Width, d.Height);
+    BitBlt(sprite, 0, 0, d.Width, d.Height, AREA, CursorX(), CursorY(), Rop::SRCCOPY);
+    MaskedDraw(sprite, pic, d, 0, 0, 0);
+    for (int y = 0; y < d.Height; ++y) {
+        const int ay = CursorY() + y;
+        if (ay < 0 || ay >= AREA.Height()) continue;
+        for (int x = 0; x < d.Width; ++x) {
+            const int ax = CursorX() + x;
+            if (ax < 0 || ax >= AREA.Width()) continue;
+            uint32_t& under = AREA.Bits()[ay * AREA.Width() + ax];
+            const bool edge = x == 0 || y == 0 || x == d.Width - 1 || y == d.Height - 1;
+            // A dashed outline marks it even over a block of its own type.
+            under = edge ? (((x + y) / 2) % 2 ? 0xFFFFFFu : 0x000000u) : Blend(under, sprite.Pixel(x, y));
+        }
+    }
+    AREA.MarkDrawn(Rect{CursorX(), CursorY(), d.Width, d.Height});
+}
+
+void MapEditor::HideCursor()
+{
+    if (!cursorShown_) return;
+    RestoreUnderCursor();
+    cursorShown_ = false;
+}
+
+void MapEditor::ShowCursor()
+{
+    SaveUnderCursor();
+    DrawCursorBlock();
+    cursorShown_ = true;
+}
+
+void MapEditor::Refuse()
+{
+    if (inMove_) {
+        refusedInMove_ = true;
+    } else {
+        host_.Beep();
+    }
 }
 
 void MapEditor::PlaceBlock()
@@ -116,28 +177,29 @@ void MapEditor::PlaceBlock()
         int by = CInt16(Model.Blocks[e].Y);
         // KEEP: every placed block is measured with the chosen type's size, not its own.
         if (bx < x + w && x < bx + w && by < y + h && y < by + h) {
-            host_.Beep();
+            Refuse();
             return;
         }
     }
     // No slot left, or a type this file does not define: nothing to place.
     if (Model.BlockCount >= kBlockMax || Model.BlockCount < 0 || CurBlockType >= Model.BlockTypeCount ||
         !ValidBlockType(CurBlockType)) {
-        host_.Beep();
+        Refuse();
         return;
     }
+    const BlockList before = ShownBlocks();
+    const bool withCursor = cursorShown_;
+    HideCursor();
     ++Model.BlockCount;
     BlockCell& cell = Model.Blocks[Model.BlockCount];
     cell.X = static_cast<float>(x);
     cell.Y = static_cast<float>(y);
     cell.Type = CurBlockType;
     cell.Hits = d.Hits();
-    dirty_ = true;
-    RestoreUnderCursor();
     DrawBlock(Model, pic, Model.BlockCount, AREA);
-    SaveUnderCursor();
-    DrawCursorBlock();
+    if (withCursor) ShowCursor();
     host_.Refresh(AREA);
+    RecordEdit(before);
 }
 
 void MapEditor::RemoveBlock()
@@ -154,17 +216,18 @@ void MapEditor::RemoveBlock()
         }
     }
     if (found == 0) return;
-    RestoreUnderCursor();
+    const BlockList before = ShownBlocks();
+    const bool withCursor = cursorShown_;
+    HideCursor();
     EraseBlock(Model, svPic[0], static_cast<int16_t>(found), AREA);
     const BlockCell gone = Model.Blocks[found];
     // Close the gap so that the next save numbers the blocks 1.. without holes.
     for (int j = found; j < Model.BlockCount; ++j) Model.Blocks[j] = Model.Blocks[j + 1];
     --Model.BlockCount;
     RedrawBlocksUnder(gone);
-    dirty_ = true;
-    SaveUnderCursor();
-    DrawCursorBlock();
+    if (withCursor) ShowCursor();
     host_.Refresh(AREA);
+    RecordEdit(before);
 }
 
 void MapEditor::RedrawBlocksUnder(const BlockCell& gone)
@@ -193,10 +256,8 @@ void MapEditor::RedrawBlocksUnder(const BlockCell& gone)
     if (any) BitBlt(AREA, gx, gy, g.Width, g.Height, part, 0, 0, Rop::SRCCOPY);
 }
 
-void MapEditor::AREA_MouseMove(int16_t, int16_t, float X, float Y)
+void MapEditor::CursorToPoint(float X, float Y)
 {
-    if (FilePath.empty() || !screenShown_) return;
-    RestoreUnderCursor();
     const SpriteDef& d = ChosenType();
     // KEEP: positions round half to even before the truncating division by 16.
     int32_t col = IDiv(CInt32(X), 16);
@@ -215,20 +276,102 @@ void MapEditor::AREA_MouseMove(int16_t, int16_t, float X, float Y)
     }
     CursorCol = ToInt16(col);
     CursorRow = ToInt16(row);
-    SaveUnderCursor();
-    DrawCursorBlock();
-    host_.Refresh(AREA);
 }
 
-void MapEditor::AREA_MouseDown(int16_t button, int16_t, float, float)
+void MapEditor::AREA_MouseMove(int16_t button, int16_t, float X, float Y)
 {
     if (FilePath.empty() || !screenShown_) return;
+    pointerOnMap_ = true;
+    // A release the map never saw (a dialog took the pointer) ends the drag.
+    if (dragButton_ != 0 && (button & dragButton_) == 0) AREA_MouseUp(dragButton_, 0, X, Y);
+    const int16_t fromCol = CursorCol, fromRow = CursorRow;
+    const bool wasShown = cursorShown_;
+    HideCursor();
+    CursorToPoint(X, Y);
+    const int16_t toCol = CursorCol, toRow = CursorRow;
+    if (dragButton_ != 0 && wasShown && (toCol != fromCol || toRow != fromRow)) {
+        // Every cell on the way counts, also those a quick move jumps over.
+        ShowCursor();
+        inMove_ = true;
+        refusedInMove_ = false;
+        const int steps = std::max(std::abs(toCol - fromCol), std::abs(toRow - fromRow));
+        for (int i = 1; i <= steps; ++i) {
+            // The nearest cell to the straight way, halves away from the start.
+            auto along = [&](int from, int to) {
+                const int d = to - from;
+                return ToInt16(from + IDiv(2 * d * i + (d >= 0 ? steps : -steps), 2 * steps));
+            };
+            const int16_t col = along(fromCol, toCol), row = along(fromRow, toRow);
+            HideCursor();
+            CursorCol = col;
+            CursorRow = row;
+            ShowCursor();
+            if (dragButton_ == kLeftButton) {
+                PlaceBlock();
+            } else {
+                RemoveBlock();
+            }
+        }
+        inMove_ = false;
+        if (refusedInMove_) host_.Beep();
+        host_.Refresh(AREA);
+    } else {
+        ShowCursor();
+        host_.Refresh(AREA);
+    }
+    host_.StatusChanged();
+}
+
+void MapEditor::AREA_MouseLeave()
+{
+    pointerOnMap_ = false;
+    if (!cursorShown_) return;
+    HideCursor();
+    host_.Refresh(AREA);
+    host_.StatusChanged();
+}
+
+void MapEditor::AREA_MouseDown(int16_t button, int16_t, float X, float Y)
+{
+    if (FilePath.empty() || !screenShown_) return;
+    if (button == kMiddleButton) {
+        // The block drawn on top at the pointer: the last in the list that covers it.
+        const int px = CInt32(X), py = CInt32(Y);
+        for (int e = std::min<int>(Model.BlockCount, kBlockMax); e >= 1; --e) {
+            const BlockCell& b = Model.Blocks[e];
+            if (!ValidBlockType(b.Type)) continue;
+            const SpriteDef& d = Model.BlockTypes[b.Type];
+            const int bx = CInt32(b.X), by = CInt32(b.Y);
+            if (bx <= px && px < bx + d.Width && by <= py && py < by + d.Height) {
+                ChooseBlockType(b.Type);
+                return;
+            }
+        }
+        return;
+    }
+    if (button != kLeftButton && button != kRightButton) return;
+    // One press, and the cells its drag enters, are one undo step.
+    dragButton_ = button;
+    BeginStep();
     // The press acts on the cell of the last pointer move, not on its own position.
     if (button == kLeftButton) {
         PlaceBlock();
     } else {
         RemoveBlock();
     }
+}
+
+void MapEditor::AREA_MouseUp(int16_t button, int16_t, float, float)
+{
+    if (dragButton_ == 0 || button != dragButton_) return;
+    dragButton_ = 0;
+    EndStep();
+}
+
+void MapEditor::DeleteAtCursor()
+{
+    if (FilePath.empty() || !screenShown_ || !cursorShown_) return;
+    RemoveBlock();
 }
 
 void MapEditor::ScoreBord_MouseDown(int16_t, int16_t, float X, float Y)
@@ -241,10 +384,35 @@ void MapEditor::ScoreBord_MouseDown(int16_t, int16_t, float X, float Y)
         int bottom = b + Model.BlockTypes[i].Height;
         // Both edges count: on a shared edge the lower index wins.
         if (a <= X && X <= right && b <= Y && Y <= bottom) {
-            CurBlockType = static_cast<int16_t>(i);
+            ChooseBlockType(static_cast<int16_t>(i));
             return;
         }
     }
+}
+
+void MapEditor::ScoreBord_Wheel(int steps)
+{
+    const int count = std::min<int>(Model.BlockTypeCount, kBlockTypeMax + 1);
+    if (count <= 0 || steps == 0) return;
+    ChooseBlockType(static_cast<int16_t>(std::clamp(CurBlockType + steps, 0, count - 1)));
+}
+
+bool MapEditor::ChooseBlockType(int16_t type)
+{
+    if (type < 0 || type >= std::min<int>(Model.BlockTypeCount, kBlockTypeMax + 1)) return false;
+    if (type == CurBlockType) return true;
+    const bool withCursor = cursorShown_;
+    HideCursor();
+    CurBlockType = type;
+    LayoutPalette();
+    if (withCursor) {
+        // The new type's size may keep the cursor in other cells.
+        CursorToPoint(static_cast<float>(CursorX()), static_cast<float>(CursorY()));
+        ShowCursor();
+        host_.Refresh(AREA);
+    }
+    host_.StatusChanged();
+    return true;
 }
 
 void MapEditor::BTN_Click(int16_t index)
@@ -264,6 +432,15 @@ void MapEditor::BTN_Click(int16_t index)
     case 2:
         AddScreen();
         break;
+    case kBtnTestPlay:
+        TestPlay();
+        break;
+    case kBtnUndo:
+        Undo();
+        break;
+    case kBtnRedo:
+        Redo();
+        break;
     default:
         break;
     }
@@ -277,12 +454,15 @@ bool MapEditor::OpenStageFile(const std::string& path)
         return false;
     }
     FilePath = path;
-    host_.SetCaption(path);
+    history_.Clear();
+    dragButton_ = 0;
+    grouping_ = false;
+    CurBlockType = 0;
     // The sheet is always taken relative to the stage file's folder; a sheet that cannot
     // be loaded is skipped and pic keeps the one it had.
     // A file without a sheet of its own is drawn by the game from its built-in sheet, so
     // the editor shows it from that sheet too rather than from its small start-up picture.
-    if (Model.ImageFile == "*NoData*" && NoDataSheet.Width() > 0) {
+    if (Model.ImageFile == kNoDataSheet && NoDataSheet.Width() > 0) {
         pic = NoDataSheet;
     } else {
         LoadSheetPicture(FolderOf(path) + Model.ImageFile, pic, reader_,
@@ -292,6 +472,7 @@ bool MapEditor::OpenStageFile(const std::string& path)
     addedUnsaved_.clear();
     dirty_ = false;
     screenShown_ = false;
+    cursorShown_ = false;
     if (Model.ScreenCount >= 0) {
         ShowScreen(0);
     } else {
@@ -300,7 +481,7 @@ bool MapEditor::OpenStageFile(const std::string& path)
         host_.Refresh(AREA);
     }
     PublishMapNames();
-    CurBlockType = 0;
+    Changed();
     return true;
 }
 
@@ -317,6 +498,15 @@ void MapEditor::MapName_Click(int16_t pos)
     if (ConfirmDiscard(false)) ShowScreen(pos);
     // Puts the list back on the shown screen when the user cancelled.
     PublishMapNames();
+    Changed();
+}
+
+void MapEditor::StepScreen(int delta)
+{
+    if (FilePath.empty() || !screenShown_) return;
+    const int pos = Model.CurScreen + delta;
+    if (pos < 0 || pos > std::min<int>(Model.ScreenCount, kScreenMax)) return;
+    MapName_Click(static_cast<int16_t>(pos));
 }
 
 void MapEditor::ShowScreen(int16_t pos)
@@ -335,9 +525,14 @@ void MapEditor::ShowScreen(int16_t pos)
     host_.Refresh(AREA);
     screenShown_ = true;
     dirty_ = false;
+    dragButton_ = 0;
+    grouping_ = false;
     CursorCol = 0;
     CursorRow = 0;
+    cursorShown_ = false;
     SaveUnderCursor();
+    // Read from the file: the screen's history goes on from its saved position.
+    Shown().Reloaded(ShownBlocks());
 }
 
 namespace {
@@ -372,10 +567,10 @@ std::string MapEditor::CheckScreenName(const std::string& name, int except) cons
     const std::string quoted = "「" + name + "」";
     static const char* const kFixed[] = {"Setting", "Item", "Tile", "Ball", "Bar", "Block", "Screen"};
     for (const char* fixed : kFixed) {
-        if (SameAsciiNoCase(name, fixed)) return "マップ名" + quoted + "はファイルの設定に使われています。";
+        if (AsciiEqualNoCase(name, fixed)) return "マップ名" + quoted + "はファイルの設定に使われています。";
     }
     for (int i = 0; i <= Model.ScreenCount && i <= kScreenMax; ++i) {
-        if (i != except && SameAsciiNoCase(name, Model.ScreenNames[i]))
+        if (i != except && AsciiEqualNoCase(name, Model.ScreenNames[i]))
             return "マップ名" + quoted + "はすでにあります。";
     }
     return "";
@@ -393,12 +588,14 @@ void MapEditor::AddScreen()
         host_.MessageBox("マップは" + std::to_string(kScreenMax + 1) + "個までです。これ以上追加できません。");
         return;
     }
+    const std::string prompt = "マップ名を入力してください。";
     std::string name;
-    if (!host_.InputBox("マップ名を入力してください。", name) || name.empty()) return;
-    std::string why = CheckScreenName(name);
-    if (!why.empty()) {
-        host_.MessageBox(why);
-        return;
+    std::string why;
+    // A refused name comes back in the box with the reason above it, to be corrected.
+    for (;;) {
+        if (!host_.InputBox(why.empty() ? prompt : why + "\n" + prompt, name) || name.empty()) return;
+        why = CheckScreenName(name);
+        if (why.empty()) break;
     }
     if (!ConfirmDiscard(false)) return;
     int16_t pos = static_cast<int16_t>(std::max<int>(Model.ScreenCount, -1) + 1);
@@ -407,6 +604,16 @@ void MapEditor::AddScreen()
     addedUnsaved_.push_back(pos);
     ShowScreen(pos);
     PublishMapNames();
+    Changed();
+}
+
+std::vector<ProfileWrite> MapEditor::ScreenWrites() const
+{
+    std::vector<int16_t> also;
+    for (int16_t p : addedUnsaved_) {
+        if (p != Model.CurScreen) also.push_back(p);
+    }
+    return StageScreenWrites(Model, also);
 }
 
 bool MapEditor::SaveStageScreen(const std::string& path)
@@ -418,17 +625,17 @@ bool MapEditor::SaveStageScreen(const std::string& path)
                          "」はファイルから読み込めなかったため、保存しません。ファイルの内容はそのままです。");
         return false;
     }
-    std::vector<int16_t> also;
-    for (int16_t p : addedUnsaved_) {
-        if (p != Model.CurScreen) also.push_back(p);
-    }
     std::string error;
-    if (!WriteProfileStrings(path, StageScreenWrites(Model, also), &error)) {
+    if (!WriteProfileStrings(path, ScreenWrites(), &error)) {
         host_.MessageBox(error.empty() ? path + ": 保存できませんでした。" : error);
         return false;
     }
-    dirty_ = false;
+    Shown().MarkSaved();
+    // A drag still held goes on as a new step, after the saved one.
+    groupRecorded_ = false;
     addedUnsaved_.clear();
+    Changed();
+    host_.Saved();
     host_.FileWritten();
     return true;
 }
@@ -457,8 +664,6 @@ bool MapEditor::ConfirmDiscard(bool includeList)
 namespace qx {
 
 namespace {
-
-using stagecheck::Key3;
 
 // The writes that give section name exactly these blocks.
 void AppendSectionWrites(std::vector<ProfileWrite>& w, const std::string& name, const BlockList& blocks)
@@ -492,7 +697,7 @@ std::string MapEditor::NewSetText(const StageModel& d, const std::string& setNam
             t += what + std::to_string(i) + "=" + list[i][0] + "," + list[i][1] + eol;
         return t;
     };
-    std::string t = "[Setting]" + eol + "Name=" + setName + eol + "ImageFile=*NoData*" + eol + eol;
+    std::string t = "[Setting]" + eol + "Name=" + setName + eol + "ImageFile=" + kNoDataSheet + eol + eol;
     t += "[Item]" + eol + rows(f.Items, kItemColumnsRead) + eol;
     t += "[Tile]" + eol + tiles("BLTile", f.BLTiles) + tiles("BGTile", f.BGTiles) + eol;
     t += "[Ball]" + eol + rows(f.Balls, kSpriteColumnsRead) + eol;
@@ -560,30 +765,6 @@ bool MapEditor::WriteSetForm(const SetForm& form)
     return true;
 }
 
-BlockList MapEditor::ShownBlocks() const
-{
-    BlockList blocks;
-    for (int i = 1; i <= Model.BlockCount && i <= kBlockMax; ++i)
-        blocks.push_back(Model.Blocks[static_cast<size_t>(i)]);
-    return blocks;
-}
-
-void MapEditor::ReplaceShownBlocks(const BlockList& blocks)
-{
-    if (FilePath.empty() || !screenShown_ || screenUnreadable_) return;
-    const int count = static_cast<int>(std::min<size_t>(blocks.size(), kBlockMax));
-    Model.BlockCount = static_cast<int16_t>(count);
-    for (int i = 1; i <= count; ++i)
-        Model.Blocks[static_cast<size_t>(i)] = blocks[static_cast<size_t>(i - 1)];
-    // Drawn again whole over the screen's floor and border, in list order as when read.
-    BitBlt(AREA, 0, 0, svPic[0].Width(), svPic[0].Height(), svPic[0], 0, 0, Rop::SRCCOPY);
-    for (int i = 1; i <= count; ++i) DrawBlock(Model, pic, static_cast<int16_t>(i), AREA);
-    dirty_ = true;
-    SaveUnderCursor();
-    DrawCursorBlock();
-    host_.Refresh(AREA);
-}
-
 void MapEditor::TransformShown(ScreenTransform t)
 {
     if (FilePath.empty() || !screenShown_) return;
@@ -591,7 +772,12 @@ void MapEditor::TransformShown(ScreenTransform t)
         host_.Beep();
         return;
     }
-    ReplaceShownBlocks(TransformBlocks(ShownBlocks(), Model.BlockTypes, t));
+    // One step of its own, also while a drag is held: the drag's later cells start another.
+    const bool grouping = grouping_;
+    grouping_ = false;
+    ApplyScreenEdit(TransformBlocks(ShownBlocks(), Model.BlockTypes, t));
+    grouping_ = grouping;
+    groupRecorded_ = false;
 }
 
 void MapEditor::Reload(int16_t pos)
@@ -622,13 +808,15 @@ bool MapEditor::SettleUnsaved()
     return screenShown_;
 }
 
-bool MapEditor::CommitListChange(const ProfileChange& change, int16_t pos)
+bool MapEditor::CommitListChange(const ProfileChange& change, int16_t pos, const std::vector<int>& renumber)
 {
     std::string error;
     if (!ChangeProfile(FilePath, change, &error)) {
         host_.MessageBox(error.empty() ? FilePath + ": 保存できませんでした。" : error);
         return false;
     }
+    // Each screen keeps its undo steps at its new place.
+    history_.Renumber(renumber);
     Reload(pos);
     host_.FileWritten();
     return true;
@@ -639,7 +827,7 @@ bool MapEditor::AskScreenName(const std::string& prompt, std::string& name, int 
     if (!host_.InputBox(prompt, name) || name.empty()) return false;
     std::string why = CheckScreenName(name, except);
     // A section of that name that no list entry names would be taken over.
-    const bool own = except >= 0 && SameAsciiNoCase(name, Model.ScreenNames[static_cast<size_t>(except)]);
+    const bool own = except >= 0 && AsciiEqualNoCase(name, Model.ScreenNames[static_cast<size_t>(except)]);
     if (why.empty() && !own && ProfileHasSection(FilePath, name))
         why = "マップ名「" + name + "」のセクションはファイルにすでにあります。";
     if (!why.empty()) {
@@ -651,12 +839,21 @@ bool MapEditor::AskScreenName(const std::string& prompt, std::string& name, int 
 
 namespace {
 
+// Where each of the screens 0..last goes.
+template <typename To>
+std::vector<int> ListOrder(int last, To to)
+{
+    std::vector<int> order;
+    for (int i = 0; i <= last && i <= kScreenMax; ++i) order.push_back(to(i));
+    return order;
+}
+
 // Whether another entry of the list names the same section as entry pos.
 bool SectionShared(const StageModel& m, int pos)
 {
     for (int i = 0; i <= m.ScreenCount && i <= kScreenMax; ++i) {
         if (i != pos &&
-            SameAsciiNoCase(m.ScreenNames[static_cast<size_t>(i)], m.ScreenNames[static_cast<size_t>(pos)]))
+            AsciiEqualNoCase(m.ScreenNames[static_cast<size_t>(i)], m.ScreenNames[static_cast<size_t>(pos)]))
             return true;
     }
     return false;
@@ -679,7 +876,7 @@ void MapEditor::RenameScreen()
         c.RenameSections.push_back({old, name});
     }
     c.Writes.push_back({"Screen", Key3(pos), name});
-    CommitListChange(c, pos);
+    CommitListChange(c, pos, ListOrder(Model.ScreenCount, [](int i) { return i; }));
 }
 
 void MapEditor::DeleteScreen()
@@ -707,7 +904,9 @@ void MapEditor::DeleteScreen()
         c.Writes.push_back({"Screen", Key3(i), Model.ScreenNames[static_cast<size_t>(i + 1)]});
     c.Writes.push_back({"Screen", "Count", std::to_string(last - 1)});
     c.RemoveKeys.push_back({"Screen", Key3(last)});
-    CommitListChange(c, std::min<int16_t>(pos, static_cast<int16_t>(last - 1)));
+    CommitListChange(c, std::min<int16_t>(pos, static_cast<int16_t>(last - 1)), ListOrder(last, [pos](int i) {
+                         return i < pos ? i : i == pos ? -1 : i - 1;
+                     }));
 }
 
 void MapEditor::DuplicateScreen()
@@ -730,7 +929,9 @@ void MapEditor::DuplicateScreen()
     c.Writes.push_back({"Screen", Key3(pos + 1), name});
     c.Writes.push_back({"Screen", "Count", std::to_string(last + 1)});
     AppendSectionWrites(c.Writes, name, ShownBlocks());
-    CommitListChange(c, static_cast<int16_t>(pos + 1));
+    // The copy starts without steps: it was never edited.
+    CommitListChange(c, static_cast<int16_t>(pos + 1),
+                     ListOrder(last, [pos](int i) { return i <= pos ? i : i + 1; }));
 }
 
 void MapEditor::MoveScreen(int delta)
@@ -743,7 +944,9 @@ void MapEditor::MoveScreen(int delta)
     ProfileChange c;
     c.Writes.push_back({"Screen", Key3(pos), Model.ScreenNames[static_cast<size_t>(target)]});
     c.Writes.push_back({"Screen", Key3(target), Model.ScreenNames[static_cast<size_t>(pos)]});
-    CommitListChange(c, static_cast<int16_t>(target));
+    CommitListChange(c, static_cast<int16_t>(target), ListOrder(Model.ScreenCount, [pos, target](int i) {
+                         return i == pos ? target : i == target ? pos : i;
+                     }));
 }
 
 std::vector<MapEditor::CheckLine> MapEditor::CheckOpenFile() const
@@ -752,7 +955,10 @@ std::vector<MapEditor::CheckLine> MapEditor::CheckOpenFile() const
     if (FilePath.empty()) return lines;
     std::vector<std::string> text;
     std::vector<CheckPlace> places;
-    CheckStageProblems(FilePath, text, &places);
+    const SheetPictureCheck picture = [this](const std::string& file, std::string& why) {
+        return SheetPictureUsable(file, reader_, why);
+    };
+    CheckStageProblems(FilePath, picture, text, &places);
     for (size_t i = 0; i < text.size(); ++i)
         lines.push_back({text[i], i < places.size() ? places[i] : CheckPlace{}});
     return lines;
@@ -768,12 +974,170 @@ void MapEditor::GoToProblem(const CheckPlace& place)
 
 void MapEditor::MoveCursorTo(int16_t col, int16_t row)
 {
-    RestoreUnderCursor();
+    HideCursor();
     CursorCol = std::clamp<int16_t>(col, 0, 29);
     CursorRow = std::clamp<int16_t>(row, 0, 27);
-    SaveUnderCursor();
-    DrawCursorBlock();
+    ShowCursor();
     host_.Refresh(AREA);
+    host_.StatusChanged();
+}
+
+BlockList MapEditor::ShownBlocks() const
+{
+    const int n = std::clamp<int>(Model.BlockCount, 0, kBlockMax);
+    return BlockList(Model.Blocks.begin() + 1, Model.Blocks.begin() + 1 + n);
+}
+
+void MapEditor::SetShownBlocks(const BlockList& blocks)
+{
+    Model.BlockCount = static_cast<int16_t>(blocks.size());
+    std::copy(blocks.begin(), blocks.end(), Model.Blocks.begin() + 1);
+}
+
+void MapEditor::RedrawMap()
+{
+    const bool withCursor = cursorShown_;
+    cursorShown_ = false;
+    BitBlt(AREA, 0, 0, svPic[0].Width(), svPic[0].Height(), svPic[0], 0, 0, Rop::SRCCOPY);
+    for (int e = 1; e <= Model.BlockCount && e <= kBlockMax; ++e)
+        DrawBlock(Model, pic, static_cast<int16_t>(e), AREA);
+    if (withCursor) ShowCursor();
+    host_.Refresh(AREA);
+}
+
+void MapEditor::BeginStep()
+{
+    grouping_ = true;
+    groupRecorded_ = false;
+}
+
+void MapEditor::EndStep()
+{
+    grouping_ = false;
+    groupRecorded_ = false;
+}
+
+void MapEditor::RecordEdit(const BlockList& before)
+{
+    const BlockList after = ShownBlocks();
+    if (before == after) return;
+    if (grouping_ && groupRecorded_) {
+        Shown().Amend(before, after);
+    } else {
+        Shown().Record(before, after);
+        groupRecorded_ = grouping_;
+    }
+    Changed();
+}
+
+bool MapEditor::ApplyScreenEdit(const BlockList& blocks)
+{
+    if (FilePath.empty() || !screenShown_ || blocks.size() > static_cast<size_t>(kBlockMax)) return false;
+    const int types = std::min<int>(Model.BlockTypeCount, kBlockTypeMax + 1);
+    for (const BlockCell& b : blocks) {
+        if (b.Type < 0 || b.Type >= types) return false;
+    }
+    const BlockList before = ShownBlocks();
+    SetShownBlocks(blocks);
+    RedrawMap();
+    RecordEdit(before);
+    return true;
+}
+
+bool MapEditor::CanUndo() { return screenShown_ && Shown().CanUndo(); }
+
+bool MapEditor::CanRedo() { return screenShown_ && Shown().CanRedo(); }
+
+void MapEditor::Undo()
+{
+    if (FilePath.empty() || !screenShown_) return;
+    ShowFromHistory(Shown().Undo());
+}
+
+void MapEditor::Redo()
+{
+    if (FilePath.empty() || !screenShown_) return;
+    ShowFromHistory(Shown().Redo());
+}
+
+void MapEditor::ShowFromHistory(const BlockList* blocks)
+{
+    if (!blocks) return;
+    // Edits of a drag still held after this start a new step.
+    groupRecorded_ = false;
+    SetShownBlocks(*blocks);
+    RedrawMap();
+    Changed();
+}
+
+void MapEditor::Changed()
+{
+    dirty_ = screenShown_ && !Shown().AtSaved();
+    host_.SetCaption(CaptionText());
+    host_.StatusChanged();
+}
+
+std::string MapEditor::CaptionText() const
+{
+    if (FilePath.empty()) return "Quarrix";
+    return HasUnsavedChanges(true) ? FilePath + " *" : FilePath;
+}
+
+std::vector<std::string> MapEditor::StatusLines() const
+{
+    std::vector<std::string> lines;
+    if (FilePath.empty()) return lines;
+    if (screenShown_ && cursorShown_ && pointerOnMap_) {
+        lines.push_back("位置 (" + std::to_string(CursorCol) + ", " + std::to_string(CursorRow) + ")");
+    } else {
+        lines.push_back("位置 -");
+    }
+    const SpriteDef& d = ChosenType();
+    lines.push_back("種類 " + std::to_string(CurBlockType) + ": " + std::to_string(d.Points()) + "点 " +
+                    std::to_string(d.Hits()) + "回");
+    if (screenShown_) {
+        // The game clears a screen when as many blocks broke as it started with.
+        const int n = std::clamp<int>(Model.BlockCount, 0, kBlockMax);
+        lines.push_back("ブロック " + std::to_string(n) + " / 壊す " + std::to_string(n));
+    }
+    return lines;
+}
+
+void MapEditor::TestPlay()
+{
+    if (FilePath.empty() || !screenShown_) {
+        host_.MessageBox("テストプレイするマップがありません。ファイルを読み込んでください。");
+        return;
+    }
+    const std::string& name = Model.ScreenNames[Model.CurScreen];
+    if (screenUnreadable_) {
+        host_.MessageBox("マップ「" + name +
+                         "」はファイルから読み込めなかったため、テストプレイできません。");
+        return;
+    }
+    if (Model.BlockCount <= 0) {
+        // The game would call it cleared in its first frame.
+        host_.MessageBox("マップ「" + name + "」にはブロックがないため、テストプレイできません。");
+        return;
+    }
+    const std::string game = FindGameProgram(GameFolder);
+    if (game.empty()) {
+        host_.MessageBox("ゲーム本体 Quarx が見つからないため、テストプレイできません。\n" +
+                         WithBackslash(GameFolder) + "Quarx に置いてください。");
+        return;
+    }
+    // Screens added since the last save are listed in the copy too, so the game finds
+    // the shown one.
+    std::string error;
+    const std::string copy = WriteTestPlayCopy(FilePath, ScreenWrites(), error);
+    if (copy.empty()) {
+        host_.MessageBox("テストプレイ用のファイルを作れませんでした。\n" + error);
+        return;
+    }
+    if (!host_.StartTestPlay(game, copy, Model.CurScreen, FolderOf(FilePath), error)) {
+        std::remove(copy.c_str());
+        host_.MessageBox("ゲームを起動できませんでした。\n" + error);
+    }
 }
 
 }  // namespace qx

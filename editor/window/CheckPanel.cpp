@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace qx {
+namespace qx::editor_window {
 
 CheckPanel::CheckPanel(MapEditor& editor, QWidget* parent) : QDialog(parent), editor_(editor)
 {
@@ -47,4 +47,4 @@ void CheckPanel::Activate(QListWidgetItem* item)
     editor_.GoToProblem(lines_[static_cast<size_t>(n - 1)].Place);
 }
 
-}  // namespace qx
+}  // namespace qx::editor_window

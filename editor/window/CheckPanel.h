@@ -9,7 +9,7 @@
 class QListWidget;
 class QListWidgetItem;
 
-namespace qx {
+namespace qx::editor_window {
 
 class CheckPanel : public QDialog {
 public:
@@ -26,4 +26,4 @@ private:
     std::vector<MapEditor::CheckLine> lines_;
 };
 
-}  // namespace qx
+}  // namespace qx::editor_window

@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
     // Pixel-exact: the map area must stay 480 x 440 screen pixels whatever the X dpi.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
-    qx::frmMain window;
+    qx::editor_window::frmMain window;
     // The seed only picks the border and floor tiles of each shown screen.
     window.editor().Rnd.Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     window.show();

@@ -26,7 +26,7 @@
 
 #include <filesystem>
 
-namespace qx {
+namespace qx::editor_window {
 
 namespace {
 
@@ -470,7 +470,7 @@ SetDialog::SetDialog(SetForm& form, const std::string& stagePath, const Surface&
     connect(name_, &QLineEdit::textEdited, this, [this] { Changed(); });
     connect(choose, &QPushButton::clicked, this, [this] { ChooseSheet(); });
     connect(builtIn, &QPushButton::clicked, this, [this] {
-        image_->setText(QStringLiteral("*NoData*"));
+        image_->setText(QString::fromUtf8(kNoDataSheet));
         LoadSheet();
         Changed();
     });
@@ -543,7 +543,7 @@ void SetDialog::LoadSheet()
 {
     const std::string name = image_->text().toStdString();
     bool loaded = false;
-    if (name != "*NoData*" && !name.empty()) {
+    if (name != kNoDataSheet && !name.empty()) {
         int number = 0;
         std::string text;
         const std::string file = !name.empty() && name[0] == '/' ? name : FolderOf(path_) + name;
@@ -642,4 +642,4 @@ void SetDialog::accept()
     QDialog::accept();
 }
 
-}  // namespace qx
+}  // namespace qx::editor_window

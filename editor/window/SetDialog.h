@@ -24,7 +24,7 @@ class QListWidget;
 class QScrollArea;
 class QTimer;
 
-namespace qx {
+namespace qx::editor_window {
 
 // The sheet, zoomed without smoothing; a drag picks a rectangle snapped to the grid.
 class SheetPicker : public QWidget {
@@ -94,4 +94,4 @@ private:
     std::vector<std::string> problems_;
 };
 
-}  // namespace qx
+}  // namespace qx::editor_window

@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
-namespace qx {
+namespace qx::editor_window {
 
 QStringList FilterList(const std::string& filterPattern)
 {
@@ -70,4 +70,4 @@ int32_t clsDialog::ColorCode(QWidget* owner)
     return -1;
 }
 
-}  // namespace qx
+}  // namespace qx::editor_window

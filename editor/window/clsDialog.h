@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace qx {
+namespace qx::editor_window {
 
 class clsDialog {
 public:
@@ -31,4 +31,4 @@ public:
 // The open-file dialog's name filters for FilterPattern, in the toolkit's form.
 QStringList FilterList(const std::string& filterPattern);
 
-}  // namespace qx
+}  // namespace qx::editor_window

@@ -4,52 +4,34 @@
 #include "common/Func.h"
 #include "editor/window/SetDialog.h"
 #include "editor/window/clsDialog.h"
+#include "game/render/qt/KeyMap.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 
-namespace qx {
+namespace qx::editor_window {
 
 namespace {
-
-int16_t ButtonValue(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int16_t ButtonsValue(Qt::MouseButtons b)
-{
-    return static_cast<int16_t>(((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) |
-                                ((b & Qt::MiddleButton) ? 4 : 0));
-}
-
-int16_t ShiftValue(Qt::KeyboardModifiers m)
-{
-    return static_cast<int16_t>(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
-                                ((m & Qt::AltModifier) ? 4 : 0));
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -70,14 +52,20 @@ void SurfaceView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect r = event->rect();
     painter.drawImage(r, image, r);
+    for (const Rect& s : Shaded) {
+        const QRect shade(s.X, s.Y, s.W, s.H);
+        if (!shade.intersects(r)) continue;
+        painter.fillRect(shade, QColor(0, 0, 0, 96));
+        painter.fillRect(shade, QBrush(QColor(255, 255, 255, 72), Qt::BDiagPattern));
+    }
 }
 
 void SurfaceView::mouseMoveEvent(QMouseEvent* event)
 {
     if (onMouseMove) {
         const QPointF p = event->position();
-        onMouseMove(ButtonsValue(event->buttons()), ShiftValue(event->modifiers()), static_cast<float>(p.x()),
-                    static_cast<float>(p.y()));
+        onMouseMove(ButtonsFromQt(event->buttons()), ShiftStateFromQt(event->modifiers()),
+                    static_cast<float>(p.x()), static_cast<float>(p.y()));
     }
 }
 
@@ -85,9 +73,34 @@ void SurfaceView::mousePressEvent(QMouseEvent* event)
 {
     if (onMouseDown) {
         const QPointF p = event->position();
-        onMouseDown(ButtonValue(event->button()), ShiftValue(event->modifiers()), static_cast<float>(p.x()),
-                    static_cast<float>(p.y()));
+        onMouseDown(ButtonsFromQt(event->button()), ShiftStateFromQt(event->modifiers()),
+                    static_cast<float>(p.x()), static_cast<float>(p.y()));
     }
+}
+
+void SurfaceView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (onMouseUp) {
+        const QPointF p = event->position();
+        onMouseUp(ButtonsFromQt(event->button()), ShiftStateFromQt(event->modifiers()), static_cast<float>(p.x()),
+                  static_cast<float>(p.y()));
+    }
+}
+
+void SurfaceView::leaveEvent(QEvent*)
+{
+    if (onLeave) onLeave();
+}
+
+void SurfaceView::wheelEvent(QWheelEvent* event)
+{
+    if (!onWheel) return;
+    // One step per notch (120 eighths of a degree); fine-grained wheels add up.
+    wheelRest_ -= event->angleDelta().y();
+    const int steps = wheelRest_ / 120;
+    wheelRest_ -= steps * 120;
+    if (steps != 0) onWheel(steps);
+    event->accept();
 }
 
 void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -114,41 +127,65 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     reader_.Read(kEditorSheetImage, editor_.pic, errNumber, errText);
     reader_.Read(kSheetImage, editor_.NoDataSheet, errNumber, errText);
 
+    editor_.GameFolder = AppFolder();
+
     area_ = new SurfaceView(editor_.AREA, this);
     area_->move(8, 8);
     area_->setMouseTracking(true);
+    area_->Shaded = OutOfPlayRects();
     area_->onMouseMove = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseMove(b, s, x, y); };
     area_->onMouseDown = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseDown(b, s, x, y); };
+    area_->onMouseUp = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseUp(b, s, x, y); };
+    area_->onLeave = [this] { editor_.AREA_MouseLeave(); };
 
     scoreBord_ = new SurfaceView(editor_.ScoreBord, this);
     scoreBord_->move(496, 8);
     scoreBord_->onMouseDown = [this](int16_t b, int16_t s, float x, float y) {
         editor_.ScoreBord_MouseDown(b, s, x, y);
     };
+    scoreBord_->onWheel = [this](int steps) { editor_.ScoreBord_Wheel(steps); };
 
-    const char* const labels[3] = {"読込", "保存", "追加"};
-    const QPoint places[3] = {{496, 320}, {568, 320}, {496, 352}};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(QString::fromUtf8(labels[i]), this);
-        b->setGeometry(places[i].x(), places[i].y(), 65, 25);
+    struct ButtonLook {
+        const char* Label;
+        QRect Place;
+        const char* Tip;
+    };
+    const ButtonLook looks[kButtons] = {
+        {"読込", {496, 318, 44, 23}, "ステージファイルを開きます (Ctrl+O)"},
+        {"保存", {542, 318, 44, 23}, "表示中のマップをファイルに保存します (Ctrl+S)"},
+        {"追加", {496, 343, 50, 23}, "新しいマップを追加します (Ctrl+N)"},
+        {"テストプレイ", {548, 343, 85, 23}, "表示中のマップを保存せずにゲームで遊びます (F5)"},
+        {"元に戻す", {496, 368, 65, 23}, "直前の配置や削除を取り消します (Ctrl+Z)"},
+        {"やり直し", {568, 368, 65, 23}, "取り消した操作をやり直します (Ctrl+Y, Ctrl+Shift+Z)"},
+    };
+    for (int i = 0; i < kButtons; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(looks[i].Label), this);
+        b->setGeometry(looks[i].Place);
+        b->setToolTip(QString::fromUtf8(looks[i].Tip));
         connect(b, &QPushButton::clicked, this, [this, i] { editor_.BTN_Click(static_cast<int16_t>(i)); });
         btn_[static_cast<size_t>(i)] = b;
     }
+    area_->setToolTip(
+        QStringLiteral("左クリック・左ドラッグで置く、右クリック・右ドラッグで消す、中クリックで種類を拾う"));
+    scoreBord_->setToolTip(QStringLiteral("クリックかホイールでブロックの種類を選びます"));
 
     mapName_ = new QComboBox(this);
-    mapName_->setGeometry(496, 384, 137, 20);
+    mapName_->setGeometry(496, 394, 88, 20);
+    // The list opens as wide as the column, so that longer names show whole.
+    mapName_->view()->setMinimumWidth(137);
+    mapName_->setToolTip(QStringLiteral("編集するマップ (PageUp / PageDown)"));
     connect(mapName_, &QComboBox::activated, this,
             [this](int index) { editor_.MapName_Click(static_cast<int16_t>(index)); });
 
     // The set, the stage list and the transforms: menus on buttons, each entry with its key.
     editor_.DefaultStageFile = AppFolder() + "/BASIC.DAT";
-    setButton_ = MenuButton("セット", {496, 414, 65, 25});
+    setButton_ = MenuButton("セット", {588, 318, 45, 23}, "新しいセット、セットの設定、ファイルのチェック");
     AddCommand(setButton_, "新規...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
                [this] { editor_.NewStageFile(); });
     AddCommand(setButton_, "セット設定...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
                [this] { editor_.EditSetProperties(); });
     AddCommand(setButton_, "チェック", QKeySequence(Qt::Key_F7), [this] { ShowChecks(); });
-    mapButton_ = MenuButton("マップ", {568, 352, 65, 25});
+    mapButton_ = MenuButton("マップ", {586, 394, 47, 20}, "表示中のマップの名前・複製・削除・並べ替えと変形");
     AddCommand(mapButton_, "名前の変更...", QKeySequence(Qt::Key_F2), [this] { editor_.RenameScreen(); });
     AddCommand(mapButton_, "複製...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
                [this] { editor_.DuplicateScreen(); });
@@ -158,7 +195,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
                [this] { editor_.MoveScreen(-1); });
     AddCommand(mapButton_, "下へ移動", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
                [this] { editor_.MoveScreen(1); });
-    transformButton_ = MenuButton("変形", {568, 414, 65, 25});
+    // The transforms act on the shown map too: the same menu, after a separator.
+    MenuOf(mapButton_)->addSeparator();
     struct Transform {
         const char* Text;
         QKeySequence Key;
@@ -180,32 +218,66 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     };
     for (const Transform& t : transforms) {
         const ScreenTransform kind = t.T;
-        AddCommand(transformButton_, t.Text, t.Key, [this, kind] { editor_.TransformShown(kind); });
+        AddCommand(mapButton_, t.Text, t.Key, [this, kind] { editor_.TransformShown(kind); });
     }
     checks_ = new CheckPanel(editor_, this);
 
-    setTabOrder(area_, scoreBord_);
-    setTabOrder(scoreBord_, btn_[0]);
-    setTabOrder(btn_[0], btn_[1]);
-    setTabOrder(btn_[1], mapName_);
-    setTabOrder(mapName_, btn_[2]);
-    setTabOrder(btn_[2], mapButton_);
-    setTabOrder(mapButton_, setButton_);
-    setTabOrder(setButton_, transformButton_);
+    status_ = new QLabel(this);
+    status_->setGeometry(496, 416, 137, 36);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont small = status_->font();
+    small.setPixelSize(10);
+    status_->setFont(small);
+    savedTimer_ = new QTimer(this);
+    savedTimer_->setSingleShot(true);
+    connect(savedTimer_, &QTimer::timeout, this, [this] { StatusChanged(); });
+
+    const struct {
+        QKeySequence Keys;
+        std::function<void()> Do;
+    } shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { editor_.BTN_Click(kBtnOpen); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), [this] { editor_.BTN_Click(kBtnSave); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { editor_.BTN_Click(kBtnAdd); }},
+        {QKeySequence(Qt::Key_F5), [this] { editor_.BTN_Click(kBtnTestPlay); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { editor_.Undo(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { editor_.Redo(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { editor_.Redo(); }},
+        {QKeySequence(Qt::Key_PageUp), [this] { editor_.StepScreen(-1); }},
+        {QKeySequence(Qt::Key_PageDown), [this] { editor_.StepScreen(1); }},
+        {QKeySequence(Qt::Key_Delete), [this] { editor_.DeleteAtCursor(); }},
+    };
+    for (const auto& sc : shortcuts) {
+        auto* shortcut = new QShortcut(sc.Keys, this);
+        connect(shortcut, &QShortcut::activated, this, sc.Do);
+    }
+
+    // Row by row, as the controls stand.
+    QWidget* const order[] = {area_,   scoreBord_, btn_[0], btn_[1],  setButton_, btn_[2],
+                              btn_[3], btn_[4],    btn_[5], mapName_, mapButton_};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    StatusChanged();
 }
 
-QPushButton* frmMain::MenuButton(const char* label, QRect place)
+QPushButton* frmMain::MenuButton(const char* label, QRect place, const char* tip)
 {
     auto* b = new QPushButton(QString::fromUtf8(label), this);
     b->setGeometry(place);
-    b->setMenu(new QMenu(b));
+    b->setToolTip(QString::fromUtf8(tip));
+    // The menu drops from a plain button: a button's own menu would draw an arrow that these
+    // narrow buttons have no room for.
+    auto* menu = new QMenu(b);
+    connect(b, &QPushButton::clicked, menu,
+            [b, menu] { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); });
     return b;
 }
+
+QMenu* frmMain::MenuOf(QPushButton* button) { return button->findChild<QMenu*>(); }
 
 QAction* frmMain::AddCommand(QPushButton* button, const char* text, const QKeySequence& key,
                              std::function<void()> run)
 {
-    QAction* a = button->menu()->addAction(QString::fromUtf8(text));
+    QAction* a = MenuOf(button)->addAction(QString::fromUtf8(text));
     a->setShortcut(key);
     // The keys work wherever the focus is in the window, not only while the menu is open.
     a->setShortcutContext(Qt::WindowShortcut);
@@ -275,6 +347,8 @@ void frmMain::FileWritten()
     if (checks_->isVisible()) checks_->Update();
 }
 
+frmMain::~frmMain() { EndTestGame(); }
+
 void frmMain::Beep() { QApplication::beep(); }
 
 void frmMain::MessageBox(const std::string& text)
@@ -296,7 +370,7 @@ bool frmMain::InputBox(const std::string& prompt, std::string& text)
     box.setWindowTitle(QString::fromLatin1(kTitle));
     box.setLabelText(Q(prompt));
     box.setInputMode(QInputDialog::TextInput);
-    box.setTextValue(QString());
+    box.setTextValue(Q(text));
     // The rest of the window speaks Japanese; the toolkit's own words would be English.
     box.setCancelButtonText(QStringLiteral("キャンセル"));
     if (box.exec() != QDialog::Accepted) return false;
@@ -345,13 +419,78 @@ void frmMain::ShowMapNames(const std::vector<std::string>& names, int selected)
     mapName_->setCurrentIndex(selected);
 }
 
+void frmMain::StatusChanged()
+{
+    QStringList lines;
+    for (const std::string& line : editor_.StatusLines()) lines << Q(line);
+    if (savedTimer_->isActive()) {
+        if (lines.isEmpty()) lines << QString();
+        lines.back() = QStringLiteral("保存しました");
+    }
+    status_->setText(lines.join(QLatin1Char('\n')));
+    btn_[kBtnUndo]->setEnabled(editor_.CanUndo());
+    btn_[kBtnRedo]->setEnabled(editor_.CanRedo());
+}
+
+void frmMain::Saved()
+{
+    savedTimer_->start(3000);
+    StatusChanged();
+}
+
+bool frmMain::StartTestPlay(const std::string& program, const std::string& stageCopy, int16_t screen,
+                            const std::string& workFolder, std::string& error)
+{
+    // One test game at a time: the newest edits replace the game still running.
+    EndTestGame();
+    auto* game = new QProcess(this);
+    game->setProgram(Q(program));
+    game->setArguments(
+        {QStringLiteral("--test"), Q(stageCopy), QStringLiteral("--screen"), QString::number(screen)});
+    // A relative sheet path in the file is found from here, as the editor finds it.
+    game->setWorkingDirectory(Q(workFolder));
+    game->setProcessChannelMode(QProcess::ForwardedChannels);
+    game->start();
+    if (!game->waitForStarted(10000)) {
+        error = program + ": " + game->errorString().toStdString();
+        delete game;
+        return false;
+    }
+    testGame_ = game;
+    testCopy_ = stageCopy;
+    connect(game, &QProcess::finished, this, [this, game] {
+        if (testGame_ != game) return;
+        QFile::remove(Q(testCopy_));
+        testCopy_.clear();
+        testGame_ = nullptr;
+        game->deleteLater();
+        activateWindow();
+    });
+    return true;
+}
+
+void frmMain::EndTestGame()
+{
+    if (!testGame_) return;
+    QProcess* game = testGame_;
+    testGame_ = nullptr;
+    game->disconnect(this);
+    game->kill();
+    game->waitForFinished(5000);
+    QFile::remove(Q(testCopy_));
+    testCopy_.clear();
+    game->deleteLater();
+}
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
     if (editor_.QueryClose()) {
+        // The game plays from the copy, which goes with the editor.
+        EndTestGame();
         event->accept();
     } else {
         event->ignore();
     }
 }
 
-}  // namespace qx
+}  // namespace qx::editor_window

@@ -6,7 +6,7 @@
 #include "editor/EditorHost.h"
 #include "editor/MapEditor.h"
 #include "editor/window/CheckPanel.h"
-#include "game/render/window/QtPictureReader.h"
+#include "game/render/qt/QtPictureReader.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -17,9 +17,13 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
+class QMenu;
+class QProcess;
 class QPushButton;
+class QTimer;
 
-namespace qx {
+namespace qx::editor_window {
 
 // A picture control: shows a surface's pixels as they are, without a copy.
 class SurfaceView : public QWidget {
@@ -28,28 +32,43 @@ public:
     Surface& surface() { return surface_; }
     std::function<void(int16_t button, int16_t shift, float x, float y)> onMouseMove;
     std::function<void(int16_t button, int16_t shift, float x, float y)> onMouseDown;
+    std::function<void(int16_t button, int16_t shift, float x, float y)> onMouseUp;
+    std::function<void()> onLeave;
+    std::function<void(int steps)> onWheel;  // positive: the wheel turned towards the user
+    // Parts painted over the surface with a hatched shade.
+    std::vector<Rect> Shaded;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     Surface& surface_;
+    int wheelRest_ = 0;  // eighths of a degree not yet a step
 };
 
 class frmMain : public QWidget, public EditorHost {
 public:
     static constexpr const char* kTitle = "QuarrixMapEditer";
 
+    static constexpr int kButtons = 6;
+
     explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
 
     MapEditor& editor() { return editor_; }
     SurfaceView* AREA() { return area_; }
     SurfaceView* ScoreBord() { return scoreBord_; }
     QPushButton* BTN(int i) { return btn_[static_cast<size_t>(i)]; }
     QComboBox* MapName() { return mapName_; }
+    QLabel* Status() { return status_; }
+    // The running test-play game, or nullptr.
+    QProcess* TestGame() { return testGame_; }
 
     // EditorHost
     void Beep() override;
@@ -65,34 +84,45 @@ public:
     void FileWritten() override;
     bool EditSetProperties(SetForm& form) override;
 
-    // The menu buttons of the set, the stage list and the transforms, and the check panel.
+    // The menu buttons of the set and of the shown map (stage list and transforms), and the
+    // check panel.
     QPushButton* SetButton() { return setButton_; }
     QPushButton* MapButton() { return mapButton_; }
-    QPushButton* TransformButton() { return transformButton_; }
     CheckPanel* Checks() { return checks_; }
     // The command of a menu entry by its text ("新規"), for tests and scripts.
     QAction* Command(const QString& text) const;
+    void StatusChanged() override;
+    void Saved() override;
+    bool StartTestPlay(const std::string& program, const std::string& stageCopy, int16_t screen,
+                       const std::string& workFolder, std::string& error) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Ends a running test-play game and removes its copy.
+    void EndTestGame();
+
     QtPictureReader reader_;
     MapEditor editor_;
     SurfaceView* area_ = nullptr;
     SurfaceView* scoreBord_ = nullptr;
-    std::array<QPushButton*, 3> btn_{};
+    std::array<QPushButton*, kButtons> btn_{};
     QComboBox* mapName_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer* savedTimer_ = nullptr;  // "保存しました" shows while it runs
+    QProcess* testGame_ = nullptr;
+    std::string testCopy_;
     QPushButton* setButton_ = nullptr;
     QPushButton* mapButton_ = nullptr;
-    QPushButton* transformButton_ = nullptr;
     CheckPanel* checks_ = nullptr;
     QList<QAction*> commands_;
 
-    QPushButton* MenuButton(const char* label, QRect place);
+    QPushButton* MenuButton(const char* label, QRect place, const char* tip);
+    static QMenu* MenuOf(QPushButton* button);
     QAction* AddCommand(QPushButton* button, const char* text, const QKeySequence& key,
                         std::function<void()> run);
     void ShowChecks();
 };
 
-}  // namespace qx
+}  // namespace qx::editor_window

@@ -2,11 +2,12 @@
 
 #include "assets/Assets.h"
 #include "game/dialogs/DialogLook.h"
+#include "common/StageLoader.h"
+#include "game/render/qt/QtPictureReader.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QIcon>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -57,22 +58,6 @@ void Place(QLabel* label, int x, int y, int width, int height, const QColor& col
     label->setPalette(p);
 }
 
-Surface BuiltInSheet()
-{
-    InitAssets();
-    const QImage img = QImage(QString::fromLatin1(kSheetImage)).convertToFormat(QImage::Format_RGB32);
-    if (img.isNull()) return Surface(192, 512);
-    std::vector<uint32_t> px(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            px[static_cast<size_t>(y) * static_cast<size_t>(img.width()) + static_cast<size_t>(x)] = line[x] & 0x00FFFFFFu;
-    }
-    Surface s;
-    s.Assign(img.width(), img.height(), std::move(px));
-    return s;
-}
-
 }  // namespace
 
 frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
@@ -106,7 +91,8 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     Place(dsp_[3], 128, 28, 64, 25, kGreen);
     dsp_[3]->setFont(MonoGothicFont(9));
 
-    // The addresses lie past the labels' visible width, as on the original form.
+    // The addresses lie past the labels' visible width: the labels show only their captions,
+    // and a click opens the address.
     info_[0] = new LinkLabel(QStringLiteral("作者ホームページ") + QString(10, QChar(0x3000)) +
                                  QString::fromLatin1(kAuthorWebPage),
                              this, [this] { Info_Click(0); });
@@ -150,7 +136,7 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
 
 void frmConfg::FillStageFileList()
 {
-    // Listing reads every file into a scratch model: the loaded set stays what it was.
+    // Listing reads only each file's set name: the loaded set stays what it was.
     files_ = ListStageFiles(w_.AppFolder);
     cmb_->clear();
     for (const StageFileEntry& f : files_) cmb_->addItem(QString::fromStdString(f.SetName));
@@ -177,7 +163,23 @@ void frmConfg::BTN_Click(int index)
     }
     const bool valid = selectedFile_ >= 0 && static_cast<size_t>(selectedFile_) < files_.size();
     const std::string fileName = valid ? files_[static_cast<size_t>(selectedFile_)].FileName : std::string();
-    RegisterConfig(w_, pictures_, messageBox_, fileName, static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
+    const int16_t r = RegisterConfig(w_, pictures_, messageBox_, fileName,
+                                     static_cast<int16_t>(sspeed_->value()), BuiltInSheet());
+    // Either way the dialog stays open: a refused file has been reported by the message box
+    // and changed nothing but the speed, so the player can pick another file at once.
+    if (r == kStageRejected) return;
+}
+
+const Surface& frmConfg::BuiltInSheet()
+{
+    if (!builtInSheet_) {
+        // The sheet is built in: a failed read leaves a blank sheet of its size.
+        builtInSheet_.emplace(192, 512);
+        int errNumber = 0;
+        std::string errText;
+        QtPictureReader().Read(kSheetImage, *builtInSheet_, errNumber, errText);
+    }
+    return *builtInSheet_;
 }
 
 void frmConfg::paintEvent(QPaintEvent* event)

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -48,10 +49,13 @@ private:
     void FillStageFileList();
     void Info_Click(int index);
     void BTN_Click(int index);
+    // The game's built-in sheet, decoded on first use and kept for the dialog's life.
+    const Surface& BuiltInSheet();
 
     World& w_;
     PictureReader& pictures_;
     MessageBoxFn messageBox_;
+    std::optional<Surface> builtInSheet_;
     std::vector<StageFileEntry> files_;
     int16_t selectedFile_ = 0;
 

@@ -1,6 +1,8 @@
 #include "game/play/Config.h"
 
+#include "common/Ascii.h"
 #include "common/Func.h"
+#include "common/Profile.h"
 #include "common/Settings.h"
 #include "common/StageLoader.h"
 
@@ -13,19 +15,10 @@ namespace qx {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) c = LowerAscii(c);
-    return out;
-}
-
 bool IsStageFileName(const std::string& name)
 {
     constexpr std::string_view ext = ".dat";
-    return name.size() >= ext.size() && LowerAscii(name.substr(name.size() - ext.size())) == ext;
+    return name.size() >= ext.size() && AsciiLowerCopy(name.substr(name.size() - ext.size())) == ext;
 }
 
 }  // namespace
@@ -43,17 +36,15 @@ std::vector<StageFileEntry> ListStageFiles(const std::string& folder)
         if (IsStageFileName(name)) files.push_back({std::move(name), {}});
     }
     std::sort(files.begin(), files.end(), [](const StageFileEntry& a, const StageFileEntry& b) {
-        const std::string la = LowerAscii(a.FileName), lb = LowerAscii(b.FileName);
+        const std::string la = AsciiLowerCopy(a.FileName), lb = AsciiLowerCopy(b.FileName);
         return la != lb ? la < lb : a.FileName < b.FileName;
     });
 
+    // Only the set name is read, and the files are not kept in the profile cache: the
+    // list must cost neither the model being played nor memory for the rest of the run.
     const std::string base = WithBackslash(folder);
-    for (StageFileEntry& f : files) {
-        // A scratch model per file: listing must not disturb the model being played.
-        auto scratch = std::make_unique<StageModel>();
-        const int16_t r = LoadStageFile(*scratch, base + f.FileName);
-        f.SetName = (r == kStageRejected) ? std::string("*ERR*") : scratch->StageName;
-    }
+    for (StageFileEntry& f : files)
+        f.SetName = ReadProfileStringOnce("Setting", "Name", std::string(kNoNameMark), base + f.FileName);
     return files;
 }
 

@@ -17,12 +17,12 @@ constexpr int16_t kSpeedMax = 6;
 
 struct StageFileEntry {
     std::string FileName;  // name inside the folder, e.g. "BASIC.DAT"
-    std::string SetName;   // its "Setting"/"Name"; "*ERR*" when missing or the file is refused
+    std::string SetName;   // its "Setting"/"Name"; "*ERR*" when it has none
 };
 
 // The regular files of folder named "*.dat" in any letter case, sorted by name without
-// regard to case. Each file is read into a scratch model, so the shared model is never
-// touched. Empty when the folder cannot be read.
+// regard to case. Only each file's set name is read; the shared model and the profile cache
+// are not touched. Empty when the folder cannot be read.
 std::vector<StageFileEntry> ListStageFiles(const std::string& folder);
 
 // Row of the list whose WithBackslash(folder) + FileName equals stageFile exactly

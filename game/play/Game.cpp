@@ -3,7 +3,7 @@
 #include "common/Numbers.h"
 #include "common/StageLoader.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -105,8 +105,9 @@ int16_t Game::LastScreen() const
 
 int Game::FrameDelay() const
 {
-    // KEEP: 16-bit formula of the original; a negative result (a hand-edited Speed) must
-    // not reach the sleep, and a huge one is held to the 16-bit range.
+    // KEEP: the delay is computed in 16 bits, so a hand-edited Speed plays at the pace its
+    // player knows; a negative result must not reach the sleep, and a huge one is held to
+    // the 16-bit range.
     int32_t ms = (static_cast<int32_t>(w_.Set.Speed) + 10 - w_.Vars.SpeedLevel) * 3;
     if (ms < 0) return 0;
     if (ms > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
@@ -118,16 +119,20 @@ void Game::ShowMessageOnce(const std::string& text)
     if (messagesShown_.insert(text).second) host_.MessageBox(kMessageTitle, text);
 }
 
-// ---- start-up and window -------------------------------------------------------------
-
 void Game::StartUp()
 {
     Settings& s = w_.Set;
     s.SaveEnabled = 0;
-    s.StartMark = kStartMark;
-    LoadSettings(s, w_.AppFolder);
-    SaveSettings(s);
-    s.SaveEnabled = -1;
+    if (w_.TestPlay) {
+        // No start mark and no saving: nothing of this run reaches the settings file.
+        LoadSpeed(s, w_.AppFolder);
+        s.StageFile = w_.TestPlay->StageFile;
+    } else {
+        s.StartMark = kStartMark;
+        LoadSettings(s, w_.AppFolder);
+        SaveSettings(s);
+        s.SaveEnabled = -1;
+    }
     std::string error;
     // The result is otherwise not examined: a missing or nameless file still opens the
     // window. Only a file the model cannot hold is worth telling the player about.
@@ -137,12 +142,7 @@ void Game::StartUp()
 
 void Game::InitMainWindow()
 {
-    if (w_.Seed) {
-        w_.Rng.Seed(*w_.Seed);
-    } else {
-        auto now = std::chrono::system_clock::now().time_since_epoch().count();
-        w_.Rng.Seed(static_cast<uint64_t>(now));
-    }
+    w_.Rng.Seed(w_.Seed);
     w_.Vars.GameState = AllCleared;
     if (!w_.Model.ImageFile.empty()) {
         LoadSheetPicture(
@@ -172,28 +172,13 @@ void Game::AREA_Click()
     if (host_.Closing()) return;  // a closing window starts nothing and grabs nothing
     switch (v.GameState) {
         case Title:
-            v.GameState = Playing;
-            BuildBackground();
-            ResetGame();
-            LoadClearRecord(w_.Set, m.StageName);
-            if (w_.Set.ClearRecord > 0) {
-                host_.ShowStageDialog();
-                if (host_.Closing()) return;
-                if (!ValidScreen(m.CurScreen)) m.CurScreen = 0;  // the dialog keeps to 0..100, but check
-            }
-            PrepareStage();
-            RevealField();
-            v.MouseCaptured = 0;
-            ToggleMouseCapture();
-            RunGameLoop();
+            if (ServeStage()) RunGameLoop();
             break;
         case Playing:
             ToggleMouseCapture();
             break;
         case Missed:
-            v.GameState = Playing;
-            ResetBallAndBar();
-            RevealField();
+            ServeAgain();
             RunGameLoop();
             break;
         case GameOver:
@@ -217,6 +202,39 @@ void Game::AREA_Click()
         default:
             break;
     }
+}
+
+bool Game::ServeStage()
+{
+    GameVars& v = w_.Vars;
+    StageModel& m = w_.Model;
+    v.GameState = Playing;
+    BuildBackground();
+    ResetGame();
+    if (w_.TestPlay) {
+        // Straight to the stage under test; the stage selection is skipped.
+        m.CurScreen = std::clamp<int16_t>(w_.TestPlay->Screen, 0, LastScreen());
+        DrawScoreBoard();
+    } else {
+        LoadClearRecord(w_.Set, m.StageName);
+    }
+    if (!w_.TestPlay && w_.Set.ClearRecord > 0) {
+        host_.ShowStageDialog();
+        if (host_.Closing()) return false;
+        if (!ValidScreen(m.CurScreen)) m.CurScreen = 0;  // the dialog keeps to 0..100, but check
+    }
+    PrepareStage();
+    RevealField();
+    v.MouseCaptured = 0;
+    ToggleMouseCapture();
+    return true;
+}
+
+void Game::ServeAgain()
+{
+    w_.Vars.GameState = Playing;
+    ResetBallAndBar();
+    RevealField();
 }
 
 void Game::ToggleMouseCapture()
@@ -283,10 +301,11 @@ void Game::AREA_MouseMove(int16_t /*button*/, int16_t /*shift*/, float x, float 
 
 void Game::ScoreBord_MouseDown(int16_t /*button*/, int16_t /*shift*/, float x, float y)
 {
-    if (x >= 30 && x <= 130 && y >= 272 && y <= 296) host_.ShowConfigDialog();
+    // Test-play keeps to its file: no other file and no speed can be stored from it.
+    if (w_.TestPlay) return;
+    const Rect& b = kConfigButton;
+    if (x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H) host_.ShowConfigDialog();
 }
-
-// ---- the frame loop ------------------------------------------------------------------
 
 void Game::RunGameLoop()
 {
@@ -323,8 +342,6 @@ void Game::Tick()
     host_.Refresh(w_.Surf.AREA);
     v.AnimFrame = v.AnimFrame == 0 ? 1 : 0;
 }
-
-// ---- ball ----------------------------------------------------------------------------
 
 void Game::StepBall(int16_t i)
 {
@@ -391,14 +408,14 @@ void Game::StepBall(int16_t i)
         int16_t cx = CInt16(ball.X);
         int16_t L0 = CInt16(cx + IDiv(t.Width - t.HitWidth, 2));
         int16_t R0 = CInt16(L0 + t.HitWidth);
-        if (ball.Kind == 2) {
+        if (ball.Kind == kBallPiercing) {
             cell.Hits = 0;  // piercing: no bounce
         } else {
             if (cell.X <= R0 && cell.X + static_cast<float>(q.HitWidth) >= L0)
                 vel.DY = -vel.DY;
             else
                 vel.DX = -vel.DX;
-            if (ball.Kind == 0)
+            if (ball.Kind == kBallNormal)
                 cell.Hits = CInt16(cell.Hits - 1);
             else
                 cell.Hits = 0;
@@ -422,7 +439,7 @@ void Game::StepBall(int16_t i)
 
     ball.X += vel.DX;
     ball.Y += vel.DY;
-    if (ball.Y > static_cast<float>(w_.Surf.AREA.Height() - 2)) ball.Kind = -1;
+    if (ball.Y > static_cast<float>(w_.Surf.AREA.Height() - 2)) ball.Kind = kBallLost;
 }
 
 void Game::DropItem(int16_t cx, int16_t ny)
@@ -456,7 +473,7 @@ void Game::RemoveLostBalls()
     if (v.LastBall > kLastBallMax) v.LastBall = kLastBallMax;
     int16_t i = 0;
     while (i <= v.LastBall) {
-        if (v.Balls[i].Kind < 0) {
+        if (v.Balls[i].Kind < kBallNormal) {  // lost
             for (int16_t j = i; j <= v.LastBall; ++j) {
                 v.Balls[j] = v.Balls[j + 1];
                 v.BallVel[j] = v.BallVel[j + 1];
@@ -467,8 +484,6 @@ void Game::RemoveLostBalls()
         }
     }
 }
-
-// ---- bar, item, keys -----------------------------------------------------------------
 
 void Game::KeyNudge()
 {
@@ -524,54 +539,54 @@ void Game::ApplyItem(int16_t itemType)
     GameVars& v = w_.Vars;
     int16_t last = std::min<int16_t>(v.LastBall, 8);
     switch (itemType) {
-        case 0:
+        case kItemStrongBall:
             for (int16_t i = 0; i <= last; ++i) {
-                if (v.Balls[i].Kind == 0) {
-                    v.Balls[i].Kind = 1;
+                if (v.Balls[i].Kind == kBallNormal) {
+                    v.Balls[i].Kind = kBallStrong;
                     break;
                 }
             }
             break;
-        case 1:
+        case kItemPiercingBall:
             // KEEP: a lost ball not yet removed (Kind -1) qualifies too and becomes piercing.
             for (int16_t i = 0; i <= last; ++i) {
-                if (v.Balls[i].Kind < 2) {
-                    v.Balls[i].Kind = 2;
+                if (v.Balls[i].Kind < kBallPiercing) {
+                    v.Balls[i].Kind = kBallPiercing;
                     break;
                 }
             }
             break;
-        case 2:
+        case kItemExtraBall:
             if (v.LastBall < kLastBallMax) {
                 ++v.LastBall;
                 int16_t n = v.LastBall;
-                v.Balls[n] = Ball{v.Balls[0].X, v.Balls[0].Y, 0};
+                v.Balls[n] = Ball{v.Balls[0].X, v.Balls[0].Y, kBallNormal};
                 v.BallVel[n] = BallVelocity{-v.BallVel[0].DX, v.BallVel[0].DY};
                 SaveUnderBall(drawWorld(), n);
             }
             break;
-        case 3:
+        case kItemWiderBar:
             if (v.BarType < kBarTypeMax) {
                 SaveUnderBar(drawWorld());
                 ++v.BarType;
             }
             break;
-        case 4:
+        case kItemSlowDown:
             v.SpeedLevel = 0;
             break;
-        case 5:
+        case kItemExtraLife:
             v.Lives = CInt16(v.Lives + 1);
             break;
-        case 6:
+        case kItemNarrowerBar:
             if (v.BarType > 0) {
                 SaveUnderBar(drawWorld());
                 --v.BarType;
             }
             break;
-        case 7:
+        case kItemSpeedUp:
             v.SpeedLevel = 10;
             break;
-        case 8:
+        case kItemLoseBalls:
             v.SpeedLevel = 10;
             v.LastBall = -1;
             break;
@@ -590,8 +605,6 @@ void Game::DrawScoreBoard()
     DrawScoreNumber(s.ScoreBord, s.saveSCORE, s.Number, w_.DigitWidth, w_.Model.CurScreen + 1, kRowStage);
     host_.Refresh(s.ScoreBord);
 }
-
-// ---- play flow -----------------------------------------------------------------------
 
 void Game::ResetGame()
 {
@@ -649,8 +662,6 @@ void Game::RevealField()
     qx::RevealField(w_.Surf.svPic[1], w_.Surf.AREA, [this] { host_.Refresh(w_.Surf.AREA); });
 }
 
-// ---- message screens -----------------------------------------------------------------
-
 void Game::ShowTitle()
 {
     DrawLines(text_, w_.Surf.AREA, TitleLines());
@@ -691,7 +702,7 @@ void Game::ShowStageClear()
         v.GameState = ScreenCleared;
     }
     host_.Refresh(w_.Surf.AREA);
-    if (m.CurScreen > w_.Set.ClearRecord) {
+    if (!w_.TestPlay && m.CurScreen > w_.Set.ClearRecord) {
         w_.Set.ClearRecord = m.CurScreen;
         SaveClearRecord(w_.Set, m.StageName);
     }

@@ -6,7 +6,7 @@
 #include "common/Settings.h"
 #include "common/StageModel.h"
 #include "game/play/Host.h"
-#include "game/render/Draw.h"
+#include "game/play/Sprites.h"
 #include "game/render/ScoreBoard.h"
 #include "game/render/SheetPicture.h"
 #include "game/render/Text.h"
@@ -56,6 +56,13 @@ struct GameVars : SpriteVars {
     int16_t SpeedLevel = 0;
 };
 
+// Test-play from the editor: one stage file played from one stage, with the settings
+// file only read for the speed, never written, and no clear record read or raised.
+struct TestPlayRun {
+    std::string StageFile;
+    int16_t Screen = 0;
+};
+
 // Everything one run of the game owns; a test makes a fresh one.
 struct World {
     std::string AppFolder;  // folder of the program, without trailing "/"
@@ -65,8 +72,10 @@ struct World {
     GameVars Vars;
     Random Rng;
     DigitWidthTable DigitWidth{};
-    // When set, InitMainWindow seeds Rng with it instead of the clock (tests, qxplay).
-    std::optional<uint64_t> Seed;
+    // InitMainWindow seeds Rng with it. The program's main takes it from the clock; tests
+    // and qxplay fix it, so the core itself never reads the time.
+    uint64_t Seed = 0;
+    std::optional<TestPlayRun> TestPlay;
 };
 
 // Play-field geometry shared by the ball, the bar and the pointer clip.
@@ -76,6 +85,8 @@ constexpr int16_t kWallTop = 32;
 constexpr int16_t kBarZoneTop = 360;
 constexpr Rect kPointerClip{32, 360, 442, 80};  // client x 32..473, y 360..439
 constexpr int16_t kLastBallMax = 5;             // at most 6 balls in play
+// The CONFIG label on the score board; a press inside it, edges included, opens the dialog.
+constexpr Rect kConfigButton{30, 272, 100, 24};  // board x 30..130, y 272..296
 
 class Game {
 public:
@@ -102,9 +113,19 @@ public:
     void Tick();
 
     World& world() { return w_; }
-    DrawWorld drawWorld() { return DrawWorld{w_.Model, w_.Vars, w_.Surf}; }
 
-    // The steps the handlers string together; public so tests can drive them one by one.
+    // The click at the title without the frame loop: a new game, the stage dialog when a
+    // stage was ever cleared, the stage drawn and revealed, the pointer captured. False
+    // when the window closed while the dialog was open (nothing is served then).
+    bool ServeStage();
+    // The click after a miss without the frame loop: ball and bar back, field revealed.
+    void ServeAgain();
+
+private:
+    // Tests drive the single steps below through it (tests/game/play/PlayWorld.h).
+    friend struct GameSteps;
+
+    DrawWorld drawWorld() { return DrawWorld{w_.Model, w_.Vars, w_.Surf}; }
     void InitMainWindow();
     void ToggleMouseCapture();
     // Runs frames until GameState leaves Playing or the window closes.
@@ -131,7 +152,6 @@ public:
     // Index of the last stage that can be played: ScreenCount kept within 0..100.
     int16_t LastScreen() const;
 
-private:
     const SpriteDef& BallType(int16_t kind) const;
     const SpriteDef& BarType() const;
     const SpriteDef& ItemType() const;

@@ -6,11 +6,11 @@ namespace qx {
 
 namespace {
 
-bool InsideField(int x, int y) { return x >= 0 && x < 480 && y >= 0 && y < 440; }
+bool InsideField(int x, int y) { return x >= 0 && x < kFieldWidth && y >= 0 && y < kFieldHeight; }
 
 }  // namespace
 
-void HeadlessHost::DoEvents() { Dispatch(false); }
+void HeadlessHost::DoEvents() { Dispatch(); }
 
 void HeadlessHost::WaitEvents()
 {
@@ -21,10 +21,10 @@ void HeadlessHost::WaitEvents()
         closing_ = true;
         return;
     }
-    Dispatch(true);
+    Dispatch();
 }
 
-void HeadlessHost::Dispatch(bool /*waiting*/)
+void HeadlessHost::Dispatch()
 {
     if (closing_) return;
     ++frame_;

@@ -102,7 +102,7 @@ public:
     int Closes = 0;
 
 private:
-    void Dispatch(bool waiting);
+    void Dispatch();
     void Deliver(const InputEvent& e);
     void MovePointer(int x, int y, bool deliverNow);
 

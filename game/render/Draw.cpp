@@ -2,7 +2,6 @@
 
 #include "common/Numbers.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace qx {
@@ -16,26 +15,6 @@ bool SpritePos(float x, float y, int16_t& ix, int16_t& iy)
     return TryCInt16(x, ix) && TryCInt16(y, iy);
 }
 
-const SpriteDef* BallDef(const DrawWorld& w, int16_t i)
-{
-    if (i < 0 || i >= static_cast<int>(w.V.Balls.size())) return nullptr;
-    const int16_t kind = w.V.Balls[static_cast<size_t>(i)].Kind;
-    if (kind < 0 || kind > kBallTypeMax) return nullptr;
-    return &w.M.BallTypes[static_cast<size_t>(kind)];
-}
-
-const SpriteDef* BarDef(const DrawWorld& w)
-{
-    if (w.V.BarType < 0 || w.V.BarType > kBarTypeMax) return nullptr;
-    return &w.M.BarTypes[static_cast<size_t>(w.V.BarType)];
-}
-
-const SpriteDef* ItemDef(const DrawWorld& w)
-{
-    if (w.V.ItemType < 0 || w.V.ItemType > kItemTypeMax) return nullptr;
-    return &w.M.ItemTypes[static_cast<size_t>(w.V.ItemType)];
-}
-
 const SpriteDef* BlockDef(const StageModel& m, int16_t i)
 {
     if (i < 0 || i > kBlockMax) return nullptr;
@@ -44,29 +23,6 @@ const SpriteDef* BlockDef(const StageModel& m, int16_t i)
     if (!ValidBlockType(t)) return nullptr;
     return &m.BlockTypes[static_cast<size_t>(t)];
 }
-
-// Save: field under the sprite into its slot. Restore: the slot back onto the field.
-void SaveUnder(const DrawWorld& w, const SpriteDef* d, float x, float y, int slotY)
-{
-    int16_t ix = 0, iy = 0;
-    if (d == nullptr || !SpritePos(x, y, ix, iy)) return;
-    BitBlt(w.S.svPic[1], 0, slotY, d->Width, d->Height, w.S.AREA, ix, iy, Rop::SRCCOPY);
-}
-
-void RestoreUnder(const DrawWorld& w, const SpriteDef* d, float x, float y, int slotY)
-{
-    int16_t ix = 0, iy = 0;
-    if (d == nullptr || !SpritePos(x, y, ix, iy)) return;
-    BitBlt(w.S.AREA, ix, iy, d->Width, d->Height, w.S.svPic[1], 0, slotY, Rop::SRCCOPY);
-}
-
-// The balls the composites visit: 0..LastBall, never past the array.
-int LastBallIndex(const DrawWorld& w)
-{
-    return std::min<int>(w.V.LastBall, static_cast<int>(w.V.Balls.size()) - 1);
-}
-
-bool BallInPlay(const DrawWorld& w, int i) { return w.V.Balls[static_cast<size_t>(i)].Kind >= 0; }
 
 // A random draw scaled to a tile index; an index the table cannot hold (a count above 21,
 // a negative count) falls back to tile 0, as an empty table does.
@@ -107,78 +63,41 @@ void EraseBlock(const StageModel& m, const Surface& svPic0, int16_t i, Surface& 
     BitBlt(area, x, y, d->Width, d->Height, svPic0, x, y, Rop::SRCCOPY);
 }
 
-void DrawBall(const DrawWorld& w, int16_t i)
+const SpriteDef* BallDef(const StageModel& m, int16_t kind)
 {
-    const SpriteDef* d = BallDef(w, i);
-    if (d == nullptr) return;
-    const Ball& b = w.V.Balls[static_cast<size_t>(i)];
-    MaskedDraw(w.S.AREA, w.S.pic, *d, w.V.AnimFrame, b.X, b.Y);
+    if (kind < 0 || kind > kBallTypeMax) return nullptr;
+    return &m.BallTypes[static_cast<size_t>(kind)];
 }
 
-void DrawBar(const DrawWorld& w)
+const SpriteDef* BarDef(const StageModel& m, int16_t type)
 {
-    const SpriteDef* d = BarDef(w);
-    if (d == nullptr) return;
-    MaskedDraw(w.S.AREA, w.S.pic, *d, w.V.AnimFrame, w.V.BarX, w.V.BarY);
+    if (type < 0 || type > kBarTypeMax) return nullptr;
+    return &m.BarTypes[static_cast<size_t>(type)];
 }
 
-void DrawItem(const DrawWorld& w)
+const SpriteDef* ItemDef(const StageModel& m, int16_t type)
 {
-    const SpriteDef* d = ItemDef(w);
-    if (d == nullptr) return;
-    MaskedDraw(w.S.AREA, w.S.pic, *d, 0, w.V.ItemX, w.V.ItemY);
+    if (type < 0 || type > kItemTypeMax) return nullptr;
+    return &m.ItemTypes[static_cast<size_t>(type)];
 }
 
-void SaveUnderBall(const DrawWorld& w, int16_t i)
+void DrawSprite(GameSurfaces& s, const SpriteDef* d, int frame, float x, float y)
 {
-    const SpriteDef* d = BallDef(w, i);
-    if (d == nullptr) return;
-    const Ball& b = w.V.Balls[static_cast<size_t>(i)];
-    SaveUnder(w, d, b.X, b.Y, BallSlotY(i));
+    if (d != nullptr) MaskedDraw(s.AREA, s.pic, *d, frame, x, y);
 }
 
-void RestoreUnderBall(const DrawWorld& w, int16_t i)
+void SaveUnder(GameSurfaces& s, const SpriteDef* d, float x, float y, int slotY)
 {
-    const SpriteDef* d = BallDef(w, i);
-    if (d == nullptr) return;
-    const Ball& b = w.V.Balls[static_cast<size_t>(i)];
-    RestoreUnder(w, d, b.X, b.Y, BallSlotY(i));
+    int16_t ix = 0, iy = 0;
+    if (d == nullptr || !SpritePos(x, y, ix, iy)) return;
+    BitBlt(s.svPic[1], 0, slotY, d->Width, d->Height, s.AREA, ix, iy, Rop::SRCCOPY);
 }
 
-void SaveUnderBar(const DrawWorld& w) { SaveUnder(w, BarDef(w), w.V.BarX, w.V.BarY, kBarSlotY); }
-
-void RestoreUnderBar(const DrawWorld& w) { RestoreUnder(w, BarDef(w), w.V.BarX, w.V.BarY, kBarSlotY); }
-
-void SaveUnderItem(const DrawWorld& w) { SaveUnder(w, ItemDef(w), w.V.ItemX, w.V.ItemY, kItemSlotY); }
-
-void RestoreUnderItem(const DrawWorld& w) { RestoreUnder(w, ItemDef(w), w.V.ItemX, w.V.ItemY, kItemSlotY); }
-
-void SaveUnderSprites(const DrawWorld& w)
+void RestoreUnder(GameSurfaces& s, const SpriteDef* d, float x, float y, int slotY)
 {
-    for (int i = 0; i <= LastBallIndex(w); ++i) {
-        if (BallInPlay(w, i)) SaveUnderBall(w, static_cast<int16_t>(i));
-    }
-    SaveUnderBar(w);
-    if (w.V.ItemFalling != 0) SaveUnderItem(w);
-}
-
-void RestoreUnderSprites(const DrawWorld& w)
-{
-    for (int i = 0; i <= LastBallIndex(w); ++i) {
-        if (BallInPlay(w, i)) RestoreUnderBall(w, static_cast<int16_t>(i));
-    }
-    RestoreUnderBar(w);
-    if (w.V.ItemFalling != 0) RestoreUnderItem(w);
-}
-
-void DrawSprites(const DrawWorld& w)
-{
-    // The item lies below the balls, the bar above everything.
-    if (w.V.ItemFalling != 0) DrawItem(w);
-    for (int i = 0; i <= LastBallIndex(w); ++i) {
-        if (BallInPlay(w, i)) DrawBall(w, static_cast<int16_t>(i));
-    }
-    DrawBar(w);
+    int16_t ix = 0, iy = 0;
+    if (d == nullptr || !SpritePos(x, y, ix, iy)) return;
+    BitBlt(s.AREA, ix, iy, d->Width, d->Height, s.svPic[1], 0, slotY, Rop::SRCCOPY);
 }
 
 void TileBackground(const StageModel& m, const Surface& pic, Surface& svPic0, double r1, double r2)

@@ -1,5 +1,6 @@
 #pragma once
 // Blocks, sprites and the play-field background, all as rectangle copies between surfaces.
+// The routines take what they draw; the game's sprite state lives in game/play/Sprites.h.
 
 #include "common/StageModel.h"
 #include "game/render/Surface.h"
@@ -10,35 +11,15 @@
 
 namespace qx {
 
-struct Ball {
-    float X = 0;
-    float Y = 0;
-    int16_t Kind = 0;  // -1 lost, 0 normal, 1 strong, 2 piercing
-    bool operator==(const Ball&) const = default;
-};
-
-// The game variables that drawing reads (the game's variables extend this).
-struct SpriteVars {
-    std::array<Ball, 9> Balls{};
-    int16_t LastBall = -1;
-    float BarX = 0;
-    float BarY = 0;
-    int16_t BarType = 0;
-    float ItemX = 0;
-    float ItemY = 0;
-    int16_t ItemType = 0;
-    int16_t ItemFalling = 0;  // -1 true
-    int16_t AnimFrame = 0;
-};
-
 // The main window's surfaces.
 struct GameSurfaces {
-    Surface AREA{480, 440};
+    Surface AREA{kFieldWidth, kFieldHeight};
     Surface ScoreBord{137, 345};
     Surface saveSCORE{137, 345};
     Surface Number{158, 24};
     Surface pic{192, 512};
-    std::array<Surface, 2> svPic{Surface{480, 440}, Surface{482, 441}};
+    std::array<Surface, 2> svPic{Surface{kFieldWidth, kFieldHeight},
+                                 Surface{kFieldWidth + 2, kFieldHeight + 1}};
 };
 
 // Sprite-save slots in svPic(1).
@@ -55,25 +36,16 @@ void DrawBlock(const StageModel& m, const Surface& pic, int16_t i, Surface& targ
 // Copies Blocks[i]'s rectangle (measured with its current type) from svPic0 to area.
 void EraseBlock(const StageModel& m, const Surface& svPic0, int16_t i, Surface& area);
 
-// The game's sprite routines over one world.
-struct DrawWorld {
-    const StageModel& M;
-    SpriteVars& V;
-    GameSurfaces& S;
-};
-
-void DrawBall(const DrawWorld& w, int16_t i);
-void DrawBar(const DrawWorld& w);
-void DrawItem(const DrawWorld& w);
-void SaveUnderBall(const DrawWorld& w, int16_t i);
-void RestoreUnderBall(const DrawWorld& w, int16_t i);
-void SaveUnderBar(const DrawWorld& w);
-void RestoreUnderBar(const DrawWorld& w);
-void SaveUnderItem(const DrawWorld& w);
-void RestoreUnderItem(const DrawWorld& w);
-void SaveUnderSprites(const DrawWorld& w);
-void RestoreUnderSprites(const DrawWorld& w);
-void DrawSprites(const DrawWorld& w);
+// The sheet entry of a ball kind, a bar type or an item type; nullptr out of range.
+const SpriteDef* BallDef(const StageModel& m, int16_t kind);
+const SpriteDef* BarDef(const StageModel& m, int16_t type);
+const SpriteDef* ItemDef(const StageModel& m, int16_t type);
+// Masked draw of d (nothing for nullptr), frame f, at (x, y) onto s.AREA from s.pic.
+void DrawSprite(GameSurfaces& s, const SpriteDef* d, int frame, float x, float y);
+// Save: the field under a sprite of d at (x, y) into svPic(1) at slotY. Restore: the slot
+// back onto the field. Nothing for nullptr or a position that is no 16-bit value.
+void SaveUnder(GameSurfaces& s, const SpriteDef* d, float x, float y, int slotY);
+void RestoreUnder(GameSurfaces& s, const SpriteDef* d, float x, float y, int slotY);
 
 // Tiles svPic0 with one border tile (columns 0, 1, 28, 29, rows 0, 1) and one floor tile,
 // chosen as floor(r1 * BLTileCount) and floor(r2 * BGTileCount); an index outside 0..20

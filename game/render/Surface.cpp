@@ -8,10 +8,6 @@ namespace qx {
 
 namespace {
 
-// Enough for one tick (eight sprites restored and drawn, a few blocks) without merging;
-// beyond it rectangles are merged so that presenting stays a handful of copies.
-constexpr size_t kMaxDrawn = 24;
-
 int64_t Area(const Rect& r) { return r.Empty() ? 0 : int64_t{r.W} * r.H; }
 
 bool Contains(const Rect& outer, const Rect& inner)

@@ -2,6 +2,7 @@
 // A picture surface: 32-bit pixels (0x00RRGGBB) with a record of what was drawn since it
 // was last presented, and BitBlt with the three raster operations the game uses.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,10 @@ public:
     void Assign(int width, int height, std::vector<uint32_t> pixels);
     void Fill(uint32_t colour);
 
-    // Drawn-since-presented bookkeeping. MarkDrawn clips to the surface.
+    // Drawn-since-presented bookkeeping. MarkDrawn clips to the surface. Enough rectangles
+    // for one tick (eight sprites restored and drawn, a few blocks) are kept apart; beyond
+    // kMaxDrawn they are merged so that presenting stays a handful of copies.
+    static constexpr std::size_t kMaxDrawn = 24;
     void MarkDrawn(const Rect& r);
     void MarkAllDrawn();
     const std::vector<Rect>& Drawn() const { return drawn_; }

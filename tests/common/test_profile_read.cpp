@@ -4,7 +4,9 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
+#include <thread>
 
 #include "common/Func.h"
 #include "common/Profile.h"
@@ -21,6 +23,7 @@ struct ReadRow {
     std::string File;
     std::string Section, Key, Def;
     std::string Expected;
+    const char* At = nullptr;  // read this path (in the test's folder) instead of a written file
 };
 
 class ProfileReadTest : public TempDirTest {
@@ -29,14 +32,15 @@ protected:
     {
         for (std::size_t i = 0; i < n; ++i) {
             const ReadRow& r = rows[i];
-            const std::string file = Path("f" + std::to_string(i) + ".ini");
-            test::WriteBytes(file, r.File);
+            const std::string file = r.At ? Path(r.At) : Path("f" + std::to_string(i) + ".ini");
+            if (!r.At) test::WriteBytes(file, r.File);
             const std::string got = raw ? GetProfileValue(r.Section, r.Key, r.Def, file)
                                         : ReadProfileString(r.Section, r.Key, r.Def, file);
             EXPECT_EQ(got, r.Expected) << r.Name;
-            // The baseline reader must agree with the cached one.
+            // The baseline reader and the one-time reader must agree with the cached one.
             if (!raw) {
                 EXPECT_EQ(ReadProfileStringUncached(r.Section, r.Key, r.Def, file), r.Expected) << r.Name;
+                EXPECT_EQ(ReadProfileStringOnce(r.Section, r.Key, r.Def, file), r.Expected) << r.Name;
             }
         }
     }
@@ -45,6 +49,8 @@ protected:
 TEST_F(ProfileReadTest, Rules)
 {
     const std::string longValue(300, 'a');
+    const std::string a253(253, 'a'), a254(254, 'a'), a255(255, 'a');
+    test::WriteBytes(Path("plain"), "x");
     std::string japanese = "a";
     for (int i = 0; i < 200; ++i) japanese += "あ";
     const ReadRow rows[] = {
@@ -93,6 +99,22 @@ TEST_F(ProfileReadTest, Rules)
         {"254-byte cut keeps whole characters", "[S]\nk=" + japanese + "\n", "S", "k", "d",
          japanese.substr(0, 1 + 126 * 3)},
         {"long default cut too", "", "S", "k", longValue, longValue.substr(0, 254)},
+        // A file that cannot be opened at all gives the default as it is; a missing file in an
+        // existing folder reads like a file without sections.
+        {"no such folder: quoted default as given", "", "S", "k", "\"dq\"", "\"dq\"", "nowhere/f.ini"},
+        {"no such folder: single quotes stay", "", "S", "k", "'dq'", "'dq'", "nowhere/f.ini"},
+        {"no such folder: trailing spaces still go", "", "S", "k", "\"dq\"  ", "\"dq\"", "nowhere/f.ini"},
+        {"no such folder: long default cut, quote kept", "", "S", "k", "\"" + longValue + "\"",
+         "\"" + longValue.substr(0, 253), "nowhere/f.ini"},
+        {"parent is a file: as given", "", "S", "k", "\"dq\"", "\"dq\"", "plain/f.ini"},
+        {"folder as the file: as given", "", "S", "k", "\"dq\"", "\"dq\"", "."},
+        {"no such file: quotes removed", "", "S", "k", "\"dq\"", "dq", "nofile.ini"},
+        // The closing quote is dropped by removing the last copied character.
+        {"253 between quotes", "[S]\nk=\"" + a253 + "\"\n", "S", "k", "d", a253},
+        {"254 between quotes: one cut", "[S]\nk=\"" + a254 + "\"\n", "S", "k", "d", a253},
+        {"255 between quotes: nothing removed", "[S]\nk=\"" + a255 + "\"\n", "S", "k", "d", a254},
+        {"254 between single quotes", "[S]\nk='" + a254 + "'\n", "S", "k", "d", a253},
+        {"quoted default, 254 between", "", "S", "k", "\"" + a254 + "\"", a253},
         {"invalid UTF-8 reads as code page 932", "[S]\nk=\x82\xa0\n", "S", "k", "d", "あ"},
     };
     Check(rows, std::size(rows), false);
@@ -128,7 +150,10 @@ TEST(ProfileFixtures, ShiftJis)
         {"Kana", "After", "ok"},
         {"Kana", "Raw", "\u0080\uF8F0\uF8F1"},  // single bytes 80, A0, FD pass through
     };
-    for (const auto& r : rows) EXPECT_EQ(ReadProfileString(r.Section, r.Key, "-", f), r.Expected) << r.Key;
+    for (const auto& r : rows) {
+        EXPECT_EQ(ReadProfileString(r.Section, r.Key, "-", f), r.Expected) << r.Key;
+        EXPECT_EQ(ReadProfileStringOnce(r.Section, r.Key, "-", f), r.Expected) << r.Key;
+    }
 }
 
 TEST(ProfileFixtures, UnicodeWithBom)
@@ -212,6 +237,95 @@ TEST_F(ProfileCacheTest, PathsFromFilesAreResolved)
     EXPECT_EQ(ReadProfileString("S", "k", "d", Dir + "\\data\\basic.dat"), "v");
 }
 
+// A file modified within one clock tick is compared on every read, but only until its change
+// time is a tick old: a modification time in the future (which any program can set) does
+// not keep it so. Each read costs one file-status call.
+TEST_F(ProfileCacheTest, FutureModificationTimeReadsFromTheCache)
+{
+    const std::string f = Path("future.dat");
+    std::string text = "[S]\r\n";
+    for (int i = 1; i <= 840; ++i) text += std::to_string(i) + "=001,002,03,\r\n";
+    test::WriteBytes(f, text);
+    const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+    // Waits until the change time is older than the cache's tick (100 ms).
+    struct stat st {};
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    const auto changed =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_ctim.tv_sec) + std::chrono::nanoseconds(st.st_ctim.tv_nsec)));
+    while (std::chrono::system_clock::now() < changed + std::chrono::milliseconds(150))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    const ProfileIoCounts before = ProfileIo();
+    for (int i = 1; i <= 840; ++i) ASSERT_EQ(ReadProfileString("S", std::to_string(i), "", f), "001,002,03,");
+    const ProfileIoCounts after = ProfileIo();
+    EXPECT_LE(after.Reads - before.Reads, 1u);
+    EXPECT_EQ(after.Stats - before.Stats, 840u);
+}
+
+// Above the size cap a file reads as missing, and a write to it is refused with the reason
+// and leaves it as it was.
+TEST_F(ProfileCacheTest, FilesAboveTheCapReadAsMissing)
+{
+    const std::string f = Path("huge.ini");
+    std::string bytes = "[S]\r\nk=1\r\n";
+    bytes.resize(kMaxProfileBytes + 1, 'x');
+    test::WriteBytes(f, bytes);
+    EXPECT_EQ(ReadProfileString("S", "k", "\"d\"", f), "d");
+    EXPECT_EQ(ReadProfileStringOnce("S", "k", "d", f), "d");
+    std::string error;
+    EXPECT_FALSE(WriteProfileStrings(f, {{"S", "k", "2"}}, &error));
+    EXPECT_NE(error.find("16 MiB"), std::string::npos) << error;
+    EXPECT_EQ(std::filesystem::file_size(f), kMaxProfileBytes + 1);
+
+    // At the cap it reads; a write that would take it past the cap is refused.
+    bytes.resize(kMaxProfileBytes);
+    test::WriteBytes(f, bytes);
+    EXPECT_EQ(ReadProfileString("S", "k", "d", f), "1");
+    EXPECT_FALSE(WriteProfileStrings(f, {{"S", "new", "2"}}, &error));
+    EXPECT_NE(error.find("16 MiB"), std::string::npos) << error;
+}
+
+// A parsed file costs a small multiple of its size, also when its lines are as short as can
+// be (one key or one header per two to four bytes).
+TEST_F(ProfileCacheTest, ParsedFileMemoryIsASmallMultipleOfItsSize)
+{
+    std::string keys = "[S]\n", headers;
+    while (keys.size() < (4u << 20)) keys += "a\n";
+    keys += "k=1\n";
+    for (int i = 0; headers.size() < (4u << 20); ++i) headers += "[" + std::to_string(i % 10) + "]\n";
+    headers += "[T]\nk=1\n";
+    for (const std::string* bytes : {&keys, &headers}) {
+        const std::string f = Path("short.ini");
+        test::WriteBytes(f, *bytes);
+        ClearProfileCache();
+        // Two reads: the second builds the sorted orders that searches use.
+        EXPECT_EQ(ReadProfileString(bytes == &keys ? "S" : "T", "k", "d", f), "1");
+        EXPECT_EQ(ReadProfileString(bytes == &keys ? "S" : "T", "j", "d", f), "d");
+        const double multiple =
+            static_cast<double>(ProfileCacheUsage().Bytes) / static_cast<double>(bytes->size());
+        EXPECT_LE(multiple, 6.0);
+        std::printf("parsed memory: %.2f x the file size\n", multiple);
+    }
+}
+
+// The cache keeps a few files, the least recently used leaving first.
+TEST_F(ProfileCacheTest, KeepsOnlyTheRecentlyUsedFiles)
+{
+    ClearProfileCache();
+    for (int i = 0; i < 10; ++i) {
+        test::WriteBytes(Path(std::to_string(i) + ".ini"), "[S]\nk=" + std::to_string(i) + "\n");
+        ASSERT_EQ(ReadProfileString("S", "k", "", Path(std::to_string(i) + ".ini")), std::to_string(i));
+    }
+    EXPECT_LE(ProfileCacheUsage().Files, 4u);
+    const uint64_t parses = ProfileParseCount();
+    EXPECT_EQ(ReadProfileString("S", "k", "", Path("9.ini")), "9");
+    EXPECT_EQ(ProfileParseCount(), parses);
+    EXPECT_EQ(ReadProfileString("S", "k", "", Path("0.ini")), "0");
+    EXPECT_EQ(ProfileParseCount(), parses + 1);
+}
+
 // Hostile input: no crash, no hang, time roughly linear in the size.
 TEST_F(ProfileCacheTest, HostileFiles)
 {
@@ -222,8 +336,8 @@ TEST_F(ProfileCacheTest, HostileFiles)
     std::string bigLine = "[S]\n" + std::string(1 << 20, 'x') + "=" + std::string(1 << 20, '[') + "]\nk=1\n";
     std::string brackets = "[S]\n" + std::string(1 << 20, '[') + "\nk=2\n";
     std::string big;
-    big.reserve(50u << 20);
-    for (int i = 0; big.size() < (50u << 20); ++i) {
+    big.reserve(15u << 20);
+    for (int i = 0; big.size() < (15u << 20); ++i) {
         big += (i % 1000 == 0 ? "[Sec" + std::to_string(i / 1000) + "]\r\n" : "");
         big += "Key" + std::to_string(i) + " = some value with \x82\xa0 bytes " + std::to_string(i) + "\r\n";
     }
@@ -237,7 +351,7 @@ TEST_F(ProfileCacheTest, HostileFiles)
         {"garbage", garbage, "S", "d"},
         {"1 MB line", bigLine, "S", "1"},
         {"1 MB of [", brackets, "S", "2"},
-        {"50 MB file", big, "Last", "3"},
+        {"15 MB file", big, "Last", "3"},
     };
     for (const auto& r : rows) {
         const std::string f = Path("hostile.ini");

@@ -1,6 +1,8 @@
 // Writing profile files: edits in place that keep every other byte, atomically.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -49,7 +51,33 @@ TEST_F(ProfileWriteTest, EditsKeepEveryOtherByte)
          {{"B", "x", "2"}},
          "[A]\r\nk=1\r\n[B]\r\nx=2\r\n"},
         {"new section, no final break", "[A]\nk=1", {{"B", "x", "2"}}, "[A]\nk=1\n[B]\nx=2\n"},
-        {"CR-only file", "[A]\rk=1", {{"A", "j", "2"}}, "[A]\rk=1\rj=2"},
+        {"CR-only file", "[A]\rk=1", {{"A", "j", "2"}}, "[A]\rk=1\rj=2\r"},
+        // Every added line ends with a line break, also when it is the file's last.
+        {"new key after a last line without a line end",
+         "[A]\r\nk=1",
+         {{"A", "j", "2"}},
+         "[A]\r\nk=1\r\nj=2\r\n"},
+        {"new key after a last header without a line end", "[A]\n[B]", {{"B", "x", "1"}}, "[A]\n[B]\nx=1\n"},
+        {"new key and new section after a last line without a line end",
+         "[A]\nk=1",
+         {{"A", "j", "2"}, {"B", "x", "3"}},
+         "[A]\nk=1\nj=2\n[B]\nx=3\n"},
+        {"new key in an earlier section, no final break",
+         "[A]\nk=1\n[B]\nx=1",
+         {{"A", "j", "2"}},
+         "[A]\nk=1\nj=2\n[B]\nx=1"},
+        // New names keep the caller's trailing blanks and lose the leading ones.
+        {"new section keeps trailing blanks",
+         "[A]\r\nk=1\r\n",
+         {{" B  ", "x", "2"}},
+         "[A]\r\nk=1\r\n[B  ]\r\nx=2\r\n"},
+        {"new key keeps trailing blanks", "[A]\nk=1\n", {{"A", " j \t", "2"}}, "[A]\nk=1\nj \t=2\n"},
+        {"new section and key in a new file", "", {{"\tB ", " k  ", "v"}}, "[B ]\r\nk  =v\r\n", true},
+        {"found names keep the file's spelling", "[A]\nk=1\n", {{"a  ", "K ", "2"}}, "[A]\nk=2\n"},
+        {"second write to a new section with other blanks",
+         "",
+         {{"B ", "k", "1"}, {" b", "j", "2"}},
+         "[B ]\r\nk=1\r\nj=2\r\n"},
         {"value: leading blanks go, the rest stays",
          "[A]\nk=1\n",
          {{"A", "k", " \t \"v\" = "}},
@@ -281,6 +309,81 @@ TEST_F(ProfileWriteTest, SymlinkWrittenThroughAndPermissionsKept)
     ASSERT_EQ(WriteProfileString("A", "k", "2", Path("dangling.dat")), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling.dat")));
     EXPECT_EQ(test::ReadBytes(Path("real/new.dat")), "[A]\r\nk=2\r\n");
+}
+
+// Two programs saving one file at the same moment: every write reported as done is in it.
+TEST_F(ProfileWriteTest, TwoProcessesWritingOneFileLoseNoWrite)
+{
+    const std::string f = Path("shared.ini");
+    test::WriteBytes(f, "[A]\r\n");
+    constexpr int kWrites = 100;
+    pid_t kids[2] = {};
+    for (int p = 0; p < 2; ++p) {
+        kids[p] = fork();
+        ASSERT_GE(kids[p], 0);
+        if (kids[p] == 0) {
+            bool ok = true;
+            for (int i = 0; i < kWrites; ++i)
+                ok =
+                    WriteProfileString("A", "p" + std::to_string(p) + "k" + std::to_string(i), "v", f) != 0 &&
+                    ok;
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t kid : kids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(kid, &status, 0), kid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ClearProfileCache();
+    int lost = 0;
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < kWrites; ++i)
+            lost +=
+                ReadProfileString("A", "p" + std::to_string(p) + "k" + std::to_string(i), "lost", f) != "v";
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+// A save killed midway leaves its temporary file; the next save of the same file removes
+// those older than a minute that no running save holds, and nothing else.
+TEST_F(ProfileWriteTest, SaveRemovesItsStaleTemporaryFiles)
+{
+    const std::string f = Path("stage.dat");
+    test::WriteBytes(f, "[A]\nk=0\n");
+    const std::string prefix = ProfileTempPrefix(f);
+    auto leave = [&](const std::string& path, int ageSeconds) {
+        test::WriteBytes(path, "half a save");
+        const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - ageSeconds, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const std::string stale = prefix + "a1B2c3", users = Path(".stage.dat.backup"), fresh = prefix + "bbbbbb",
+                      held = prefix + "cccccc", otherTarget = ProfileTempPrefix(Path("other.dat")) + "dddddd",
+                      longer = prefix + "eeeeeee";
+    for (const std::string& p : {stale, users, held, otherTarget, longer}) leave(p, 120);
+    leave(fresh, 10);
+    const int holder = open(held.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+    ASSERT_EQ(WriteProfileString("A", "k", "1", f), 1);
+    close(holder);
+    EXPECT_EQ(test::ReadBytes(f), "[A]\nk=1\n");
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const std::string& kept : {fresh, held, otherTarget, longer, users})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+}
+
+// The temporary name does not grow with the target's: the longest file name saves.
+TEST_F(ProfileWriteTest, LongestFileNameSaves)
+{
+    const std::string f = Path(std::string(251, 'n') + ".dat");
+    ASSERT_EQ(std::filesystem::path(f).filename().string().size(), 255u);
+    std::string error;
+    EXPECT_TRUE(WriteProfileStrings(f, {{"A", "k", "1"}}, &error)) << error;
+    EXPECT_TRUE(WriteProfileStrings(f, {{"A", "k", "2"}}, &error)) << error;
+    EXPECT_EQ(test::ReadBytes(f), "[A]\r\nk=2\r\n");
+    EXPECT_EQ(EntryCount(), 1u);
 }
 
 }  // namespace

@@ -58,6 +58,26 @@ TEST(Settings, FirstRunCreatesTheFileWithTheDefaults)
     EXPECT_EQ(ReadProfileString("Setting", "Speed", "", s.IniFile), "2");
 }
 
+// A settings file above the size cap reads as missing, and writing it is refused with a
+// reason the caller can show; the file stays as it was.
+TEST(Settings, OversizedFileReadsAsMissingAndSavingSaysWhy)
+{
+    TempFolder dir;
+    std::string text = "[Setting]\r\nSpeed=5\r\n[CLEAR]\r\nSet=3\r\n";
+    text.resize((std::size_t{16} << 20) + 1, ' ');
+    const std::string app = dir.Ini(text);
+    Settings s = StartUp(app);
+    EXPECT_EQ(s.Speed, 2);
+    std::string error;
+    EXPECT_FALSE(SaveSettings(s, &error));
+    EXPECT_NE(error.find("16 MiB"), std::string::npos) << error;
+    s.ClearRecord = 4;
+    error.clear();
+    EXPECT_FALSE(SaveClearRecord(s, "Set", &error));
+    EXPECT_NE(error.find("16 MiB"), std::string::npos) << error;
+    EXPECT_EQ(fs::file_size(s.IniFile), text.size());
+}
+
 TEST(Settings, SpeedAndClearRecordAreReadAsNumbers)
 {
     struct Case {

@@ -234,6 +234,12 @@ std::vector<HostileCase> HostileCases()
     return {
         {"CountAboveTheTypes", "[Setting]\nName=X\n[Block]\nCount=150\n",
          "BASIC.DAT: [Block] Count = 150 (at most 101 block types)"},
+        // Each bound plus one: a loader that let one of these through would write past its
+        // table, so each is a row of its own that fails by name.
+        {"BlockTypesOneAbove", "[Setting]\nName=X\n[Block]\nCount=102\n",
+         "BASIC.DAT: [Block] Count = 102 (at most 101 block types)"},
+        {"FloorTilesOneAbove", "[Tile]\nBGTileCount=22\n",
+         "BASIC.DAT: [Tile] BGTileCount = 22 (at most 21 floor tiles)"},
         {"BorderTiles", "[Tile]\nBLTileCount=22\n",
          "BASIC.DAT: [Tile] BLTileCount = 22 (at most 21 border tiles)"},
         {"FloorTiles", "[Tile]\nBGTileCount=1E3\n",
@@ -256,6 +262,8 @@ std::vector<HostileCase> HostileCases()
          "BASIC.DAT: [Tile] BGTile0 column 2 = 1E39 (not a finite number)"},
         {"BlockCountAbove840", Base("[Screen]\nCount=0\n000=S\n[S]\nCount=900\n001=1,1,1\n"),
          "BASIC.DAT: [S] Count = 900 (at most 840 blocks)", true},
+        {"BlockCountOneAbove", Base("[Screen]\nCount=0\n000=S\n[S]\nCount=841\n001=1,1,1\n"),
+         "BASIC.DAT: [S] Count = 841 (at most 840 blocks)", true},
         {"BlockTypeAbove100", Base("[Screen]\nCount=0\n000=S\n[S]\nCount=2\n001=1,1,1\n002=1,1,101\n"),
          "BASIC.DAT: [S] 002 column 3 = 101 (block types are 0..100)", true},
         {"BlockTypeNegative", Base("[Screen]\nCount=0\n000=S\n[S]\nCount=1\n001=1,1,-1\n"),
@@ -335,7 +343,7 @@ TEST(StageLoader, OddTextIsReadAsTheProfileRulesSay)
     EXPECT_EQ(m->StageName, std::string(254, 'x'));
 }
 
-TEST(StageLoader, FiftyMegabyteFileLoads)
+TEST(StageLoader, FileNearTheSizeCapLoads)
 {
     TempDir dir;
     const std::string path = (dir.path / "big.dat").string();
@@ -345,7 +353,7 @@ TEST(StageLoader, FiftyMegabyteFileLoads)
         for (int i = 1; i <= 840; ++i) out << (i < 100 ? (i < 10 ? "00" : "0") : "") << i << "=1,2,0\n";
         out << "[Junk]\n";
         const std::string filler(100, 'j');
-        for (int i = 0; out.tellp() < 50 * 1024 * 1024; ++i) out << "k" << i << "=" << filler << "\n";
+        for (int i = 0; out.tellp() < 15 * 1024 * 1024; ++i) out << "k" << i << "=" << filler << "\n";
     }
     auto m = std::make_unique<StageModel>();
     const auto t0 = std::chrono::steady_clock::now();

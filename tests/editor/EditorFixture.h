@@ -52,6 +52,7 @@ public:
     std::deque<SaveChoice> Choices;        // answers of AskSaveChanges
     int Asked = 0;
     int InputsAsked = 0;
+    std::vector<std::string> Prompts;  // prompts of InputBox, with the text shown at first
     std::string Caption;
     std::vector<std::string> Names;
     int Selected = -2;
@@ -59,6 +60,14 @@ public:
     std::deque<int> Answers;           // answers of Choose; none left: -1
     std::vector<std::string> Questions;
     int Written = 0;  // FileWritten calls
+    int SavedNotes = 0;
+    struct Run {
+        std::string Program, Copy, Folder;
+        int16_t Screen;
+        std::string CopyBytes;  // the copy as the game would read it
+    };
+    std::vector<Run> Runs;  // StartTestPlay calls
+    bool RunFails = false;
 
     void Beep() override { ++Beeps; }
     void MessageBox(const std::string& text) override { Messages.push_back(text); }
@@ -69,9 +78,10 @@ public:
         Files.pop_front();
         return f;
     }
-    bool InputBox(const std::string&, std::string& text) override
+    bool InputBox(const std::string& prompt, std::string& text) override
     {
         ++InputsAsked;
+        Prompts.push_back(prompt + "|" + text);
         if (Inputs.empty() || Inputs.front() == "\x01") {
             if (!Inputs.empty()) Inputs.pop_front();
             return false;
@@ -118,6 +128,17 @@ public:
         auto edit = PropertyEdits.front();
         PropertyEdits.pop_front();
         return edit(form);
+    }
+    void Saved() override { ++SavedNotes; }
+    bool StartTestPlay(const std::string& program, const std::string& copy, int16_t screen,
+                       const std::string& folder, std::string& error) override
+    {
+        std::ifstream in(copy, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        Runs.push_back(Run{program, copy, folder, screen, bytes.str()});
+        if (RunFails) error = "no such program";
+        return !RunFails;
     }
 };
 

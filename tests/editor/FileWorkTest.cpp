@@ -170,12 +170,27 @@ TEST_F(EditorTest, NewScreenNamesAreChecked)
     std::string path = Open(kScreens);
     for (const NameCase& c : cases) {
         int16_t before = Ed.Model.ScreenCount;
-        size_t messages = Host.Messages.size();
+        const std::string why = Ed.CheckScreenName(c.Typed);
+        Host.Prompts.clear();
+        // A refused name comes back in the box with the reason; cancelled there.
         Host.Inputs.push_back(c.Typed);
+        Host.Inputs.push_back("\x01");
         Ed.BTN_Click(2);
         EXPECT_EQ(Ed.Model.ScreenCount, before + (c.Accepted ? 1 : 0)) << "[" << c.Typed << "]";
-        EXPECT_EQ(Host.Messages.size(), messages + (c.Accepted ? 0 : 1)) << "[" << c.Typed << "]";
+        EXPECT_EQ(why.empty(), c.Accepted) << "[" << c.Typed << "]";
+        if (c.Accepted) {
+            Host.Inputs.clear();
+            EXPECT_EQ(Host.Prompts.size(), 1u);
+        } else {
+            ASSERT_EQ(Host.Prompts.size(), 2u) << "[" << c.Typed << "]";
+            EXPECT_EQ(Host.Prompts[1], why + "\nマップ名を入力してください。|" + c.Typed);
+        }
     }
+    EXPECT_TRUE(Host.Messages.empty());
+    // Corrected in the reopened box, the name is taken.
+    Host.Inputs = {"a[b", "ab"};
+    Ed.BTN_Click(2);
+    EXPECT_EQ(Ed.Model.ScreenNames[Ed.Model.ScreenCount], "ab");
     // An existing section that is not in the list shows its blocks.
     Ed.MapName_Click(3);
     EXPECT_EQ(Ed.Model.ScreenNames[3], "Other");
@@ -187,7 +202,7 @@ TEST_F(EditorTest, NewScreenNamesAreChecked)
     Ed.BTN_Click(2);
     Ed.BTN_Click(2);
     EXPECT_EQ(Host.Messages.size(), messages);
-    EXPECT_EQ(Ed.Model.ScreenCount, 5);
+    EXPECT_EQ(Ed.Model.ScreenCount, 6);
 }
 
 TEST_F(EditorTest, The102ndScreenIsRefused)

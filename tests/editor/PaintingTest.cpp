@@ -36,8 +36,9 @@ TEST_P(CursorLimits, MovesToTheCellAPressWouldUse)
     MoveTo(c.X, c.Y);
     EXPECT_EQ(Ed.CursorCol, c.Col);
     EXPECT_EQ(Ed.CursorRow, c.Row);
-    // The cursor block is drawn there: red at its corner.
-    EXPECT_EQ(Ed.AREA.Pixel(16 * c.Col, 16 * c.Row), kRed);
+    // The cursor block is drawn there, outlined, and half over the floor inside.
+    EXPECT_EQ(Ed.AREA.Pixel(16 * c.Col, 16 * c.Row), 0x000000u);
+    EXPECT_EQ(Ed.AREA.Pixel(16 * c.Col + 2, 16 * c.Row + 2), 0x7F7F00u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, CursorLimits, ::testing::ValuesIn(kCursorCases),

@@ -210,7 +210,7 @@ TEST_F(EditorTest, NewSetIsCompleteAndCheckedClean)
     EXPECT_EQ(Ed.Model.BLTiles, defaults->BLTiles);
     EXPECT_EQ(Ed.Model.BGTiles, defaults->BGTiles);
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckStageProblems(path, problems), 0);
+    EXPECT_EQ(CheckStageProblems(path, SheetPictureCheck{}, problems), 0);
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
@@ -227,9 +227,72 @@ TEST_F(EditorTest, TransformIsOneChangeOfTheShownScreen)
     EXPECT_NE(Ed.AREA.Pixel(3 * 16 + 1, 12 * 16 + 1), kRed);
     Ed.TransformShown(ScreenTransform::FlipHorizontal);
     EXPECT_EQ(Ed.ShownBlocks(), before);
+    // Each transform is one undo step; undoing both makes the screen clean again.
+    Ed.Undo();
+    EXPECT_EQ(Ed.Model.Blocks[1].X, 24 * 16);
+    Ed.Undo();
+    EXPECT_EQ(Ed.ShownBlocks(), before);
+    EXPECT_FALSE(Ed.HasUnsavedChanges(false));
+    EXPECT_FALSE(Ed.CanUndo());
+    // A transform while a drag is held is a step of its own, not part of the drag's.
+    Ed.BeginStep();
+    Ed.TransformShown(ScreenTransform::ShiftDown);
+    Ed.TransformShown(ScreenTransform::ShiftDown);
+    Ed.EndStep();
+    Ed.Undo();
+    EXPECT_EQ(Ed.Model.Blocks[1].Y, 13 * 16);
     Ed.TransformShown(ScreenTransform::Clear);
     Ed.BTN_Click(1);
     EXPECT_EQ(ReadProfileString("A", "Count", "", path), "0");
+    Ed.Undo();
+    EXPECT_TRUE(Ed.HasUnsavedChanges(false));  // the file holds the cleared screen
+}
+
+// Undo steps stay with their screen when the list is renumbered: a deleted screen's go, the
+// screens after it keep theirs at their new places, a copy starts with none, a move takes
+// them along.
+TEST_F(EditorTest, UndoStepsFollowTheirScreenThroughListChanges)
+{
+    const std::string path = Open(kScreens);
+    const BlockList a = Ed.ShownBlocks();
+    Ed.TransformShown(ScreenTransform::ShiftRight);  // A: one step, saved
+    Ed.BTN_Click(1);
+    Ed.MapName_Click(2);
+    ASSERT_TRUE(Ed.ApplyScreenEdit({BlockCell{64, 64, 0, 1}}));  // C: one step, saved
+    Ed.BTN_Click(1);
+
+    Ed.MapName_Click(1);
+    Host.Answers.push_back(0);
+    Ed.DeleteScreen();  // B goes; C is now screen 1
+    ASSERT_EQ(Host.Names, (std::vector<std::string>{"A", "C"}));
+    ASSERT_EQ(Ed.Model.CurScreen, 1);
+    ASSERT_TRUE(Ed.CanUndo());
+    Ed.Undo();
+    EXPECT_TRUE(Ed.ShownBlocks().empty());
+    EXPECT_TRUE(Ed.HasUnsavedChanges(false));
+    Ed.Redo();
+    EXPECT_FALSE(Ed.HasUnsavedChanges(false));
+
+    Host.Inputs.push_back("C2");
+    Ed.DuplicateScreen();  // the copy is screen 2
+    ASSERT_EQ(Ed.Model.CurScreen, 2);
+    EXPECT_FALSE(Ed.CanUndo());
+
+    Ed.MapName_Click(0);
+    Ed.MoveScreen(1);  // A is now screen 1, C screen 0
+    ASSERT_EQ(Host.Names, (std::vector<std::string>{"C", "A", "C2"}));
+    ASSERT_EQ(Ed.Model.CurScreen, 1);
+    Ed.Undo();
+    EXPECT_EQ(Ed.ShownBlocks(), a);
+    Ed.MapName_Click(0);  // the undo left A unsaved: asked, and cancelled (no answer given)
+    EXPECT_EQ(Host.Asked, 1);
+    Host.Choices.push_back(SaveChoice::Discard);
+    Ed.MapName_Click(0);
+    ASSERT_EQ(Ed.Model.CurScreen, 0);
+    ASSERT_TRUE(Ed.CanUndo());  // C's step
+    Ed.Undo();
+    EXPECT_TRUE(Ed.ShownBlocks().empty());
+    EXPECT_EQ(ReadProfileString("Screen", "000", "", path), "C");
 }
 
 TEST_F(EditorTest, CheckProblemLeadsToItsScreenAndCell)
@@ -241,7 +304,9 @@ TEST_F(EditorTest, CheckProblemLeadsToItsScreenAndCell)
     EXPECT_EQ(Host.Written, 1);
     const auto lines = Ed.CheckOpenFile();
     std::vector<std::string> direct;
-    CheckStageProblems(Ed.FilePath, direct);
+    CheckStageProblems(
+        Ed.FilePath,
+        [&](const std::string& f, std::string& why) { return SheetPictureUsable(f, Reader, why); }, direct);
     ASSERT_EQ(lines.size(), direct.size());
     const auto overlap = std::find_if(lines.begin(), lines.end(), [](const auto& l) {
         return l.Text == "stage.dat: [D] 002 overlaps 001";

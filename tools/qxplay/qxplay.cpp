@@ -2,9 +2,7 @@
 // Starts the game core as the program does (settings, stage file, title), clicks the
 // field and runs until the frame limit. No display, no pictures, no sleeping.
 
-#include "common/Func.h"
-#include "game/play/Game.h"
-#include "game/play/HeadlessHost.h"
+#include "game/play/HeadlessGame.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,51 +262,24 @@ int main(int argc, char** argv)
     std::string stageFile = std::filesystem::absolute(o.stageFile, ec).string();
     if (ec) stageFile = o.stageFile;
 
-    // The settings file never goes beside a real program: a temporary folder by default.
-    std::string folder = o.iniFolder;
-    bool temporary = folder.empty();
-    if (temporary) {
-        std::string tmpl = (std::filesystem::temp_directory_path(ec) / "qxplay-XXXXXX").string();
-        if (ec || mkdtemp(tmpl.data()) == nullptr) {
-            std::fprintf(stderr, "qxplay: cannot make a temporary folder\n");
-            return 1;
-        }
-        folder = tmpl;
-    } else if (!std::filesystem::is_directory(folder, ec)) {
-        std::fprintf(stderr, "qxplay: %s is not a folder\n", folder.c_str());
+    if (!o.iniFolder.empty() && !std::filesystem::is_directory(o.iniFolder, ec)) {
+        std::fprintf(stderr, "qxplay: %s is not a folder\n", o.iniFolder.c_str());
         return 2;
     }
-    struct Cleanup {
-        std::string path;
-        ~Cleanup()
-        {
-            std::error_code e;
-            if (!path.empty()) std::filesystem::remove_all(path, e);
-        }
-    } cleanup{temporary ? folder : std::string()};
-
-    auto world = std::make_unique<World>();
-    World& w = *world;
-    w.AppFolder = folder;
-    w.Seed = o.seed;
-    std::string iniError;
-    if (!WriteProfileStrings(WithBackslash(folder) + "Quarx.ini",
-                             {{"Setting", "File", stageFile}, {"Setting", "Speed", std::to_string(o.speed)}},
-                             &iniError)) {
-        std::fprintf(stderr, "qxplay: %s\n", iniError.c_str());
+    HeadlessGame run(HeadlessOptions{stageFile, o.speed, o.seed, o.iniFolder});
+    if (!run.Error().empty()) {
+        std::fprintf(stderr, "qxplay: %s\n", run.Error().c_str());
         return 1;
     }
+    World& w = *run.W;
+    HeadlessHost& host = run.Host;
+    Game& game = run.G;
     if (!o.randomFile.empty()) {
         std::vector<double> draws;
         if (!ReadRandomFile(o.randomFile, draws)) return 1;
         w.Rng.Script(draws);
     }
 
-    HeadlessHost host(w);
-    NullTextPainter text;
-    BlankPictureReader pictures;
-    Game game(w, host, text, pictures);
-    host.Attach(game);
     Script script;
     if (!o.scriptFile.empty() && !ReadScript(o.scriptFile, host, script)) return 1;
 
@@ -332,8 +302,7 @@ int main(int argc, char** argv)
                          host.Messages[shown].Text.c_str());
     };
 
-    game.StartUp();
-    game.Form_Load();
+    run.Start();
     reportMessages();
     if (o.frames == 0) {  // start-up only
         reportMessages();

@@ -5,20 +5,16 @@
 #include "common/StageCheck.h"
 #include "common/StageLoader.h"
 #include "common/StageModel.h"
+#include "game/render/SheetPicture.h"
+#include "game/render/qt/QtPictureReader.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace qx {
 namespace {
-
-using namespace stagecheck;
 
 constexpr const char* kUsage =
     "usage: qxstage get FILE SECTION KEY [DEFAULT]\n"
@@ -34,13 +30,19 @@ constexpr const char* kHelp =
     "  set    write SECTION/KEY = VALUE, keeping every other byte of the file; exit 1 with a\n"
     "         message when the file cannot be written\n"
     "  check  load the file and every stage's blocks as the game does and print every\n"
-    "         problem, one per line (bounds, missing stage sections, blocks outside the field\n"
-    "         or overlapping, block types at or above [Block] Count, a missing sheet\n"
-    "         picture); exit 0 when there is none, 1 otherwise\n"
+    "         problem, one per line, as it is found (bounds, refused stages, rows with text\n"
+    "         that is no number, missing stage sections, blocks outside the field or\n"
+    "         overlapping, block types at or above [Block] Count, a sheet picture the game\n"
+    "         cannot find or read); exit 0 when there is none, 1 otherwise\n"
     "  dump   print the loaded model: set name, sheet, counts, every type row, the stage\n"
     "         list and each stage's blocks; exit 1 when the file is rejected\n"
     "\n"
+    "check and dump exit 1 with a message when FILE does not exist or cannot be read; get\n"
+    "then prints the default and says so on stderr.\n"
+    "\n"
     "Exit status 2: a wrong call.\n";
+
+using stagecheck::Num;
 
 std::string SpriteRow(const SpriteDef& d, int columns)
 {
@@ -51,16 +53,29 @@ std::string SpriteRow(const SpriteDef& d, int columns)
     return s;
 }
 
+std::string Plural(long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Lines are printed as each part of the file is checked.
 int Check(const std::string& path)
 {
-    std::vector<std::string> out;
-    const int status = CheckStageProblems(path, out);
-    for (const std::string& line : out) std::cout << line << '\n';
-    return status;
+    QtPictureReader reader;
+    const SheetPictureCheck picture = [&](const std::string& file, std::string& why) {
+        return SheetPictureUsable(file, reader, why);
+    };
+    return CheckStageProblems(path, picture, [](const std::string& line, const CheckPlace&) {
+        std::cout << line << '\n' << std::flush;
+    });
 }
 
 int Dump(const std::string& path)
 {
+    if (const std::string why = StageFileUnusable(path); !why.empty()) {
+        std::cerr << "qxstage: " << path << ": the file " << why << '\n';
+        return 1;
+    }
     auto m = std::make_unique<StageModel>();
     std::string error;
     const int16_t r = LoadStageFile(*m, path, &error);
@@ -103,7 +118,7 @@ int Dump(const std::string& path)
             status = 1;
             continue;
         }
-        o << "  " << Key3(s) << " [" << name << "]: " << m->BlockCount << " blocks\n";
+        o << "  " << Key3(s) << " [" << name << "]: " << Plural(m->BlockCount, "block", "blocks") << '\n';
         for (int i = 1; i <= m->BlockCount && i <= kBlockMax; ++i) {
             const BlockCell& b = m->Blocks[static_cast<size_t>(i)];
             o << "    " << Key3(i) << " at (" << Num(b.X) << ", " << Num(b.Y) << ") type " << b.Type
@@ -122,6 +137,8 @@ int Run(const std::vector<std::string>& a)
     if (!a.empty()) {
         const std::string& cmd = a[0];
         if (cmd == "get" && (a.size() == 4 || a.size() == 5)) {
+            if (const std::string why = StageFileUnusable(a[1]); !why.empty())
+                std::cerr << "qxstage: " << a[1] << ": the file " << why << "; printing the default\n";
             std::cout << ReadProfileString(a[2], a[3], a.size() == 5 ? a[4] : "", a[1]) << '\n';
             return 0;
         }

@@ -3,9 +3,6 @@
 # blocks with the mouse, saves, adds a screen and saves it, and checks the file each time.
 # Screenshots of the editor and of the dialog are left in OUT_DIR for a look.
 # Usage: editor_e2e.sh BUILD_DIR OUT_DIR   (DISPLAY set, e.g. by scripts/with-xvfb.sh)
-set -euo pipefail
-build=$1
-out=$2
 E2E_NAME=editor_e2e
 . "$(dirname "$0")/lib.sh"
 
@@ -19,7 +16,7 @@ win=$(window_named '^Quarrix$')
 xdotool windowmove --sync "$win" 0 0
 
 # "読込": the open-file dialog; the path is typed into its file-name field.
-click "$win" 528 332
+click "$win" 518 329
 wait_for "the open-file dialog" has_window 'ファイルを開く'
 dlg=$(window_named 'ファイルを開く')
 xdotool windowfocus --sync "$dlg" || true
@@ -36,7 +33,7 @@ click "$win" $((8 + 200)) $((8 + 300))
 click "$win" $((8 + 328)) $((8 + 300))
 click "$win" $((8 + 200)) $((8 + 300)) 3
 # "保存"
-click "$win" 600 332
+click "$win" 564 329
 wait_for "the saved screen" file_has "$stage" '^Count=41'
 grep -q '^041=020,018,01,' "$stage" || fail "block 41 not saved as 020,018,01,"
 dump=$("$build/qxstage" dump "$stage")
@@ -46,7 +43,7 @@ grep -qF '041 at (320, 288) type 1' <<<"$dump" || fail "qxstage reads block 41 w
 import -window root -crop 640x453+0+0 +repage "$out/editor-stage.png"
 
 # "追加": a new screen named E2E, one block on it, saved.
-click "$win" 528 364
+click "$win" 520 354
 wait_for "the input box" has_window '^QuarrixMapEditer$'
 box=$(window_named '^QuarrixMapEditer$')
 xdotool windowfocus --sync "$box" || true
@@ -54,10 +51,10 @@ xdotool type --delay 20 "E2E"
 xdotool key Return
 wait_for "the input box to close" bash -c "! xdotool search --onlyvisible --name '^QuarrixMapEditer\$'"
 click "$win" $((8 + 168)) $((8 + 168))
-click "$win" 600 332
+click "$win" 564 329
 wait_for "the added screen" file_has "$stage" '^014=E2E'
 dump=$("$build/qxstage" dump "$stage")
-grep -qF '014 [E2E]: 1 blocks' <<<"$dump" || fail "qxstage reads the added screen wrongly"
+grep -qF '014 [E2E]: 1 block' <<<"$dump" || fail "qxstage reads the added screen wrongly"
 grep -q '^Count=14' "$stage" || fail "the screen list count is not 14"
 import -window root -crop 640x453+0+0 +repage "$out/editor-added.png"
 

@@ -1,11 +1,20 @@
-# The common start of the editor's end-to-end scripts, sourced after setting E2E_NAME, with
-# the script's $2 (OUT_DIR) in out. Gives: work (a scratch folder removed at exit, as is the
-# program whose id is in pid), fail, wait_for, window_named, has_window, file_has, click.
+# The common start of the editor's end-to-end scripts, sourced with E2E_NAME set; $1 of
+# the script is the build folder, $2 the folder for screenshots. Gives: build, out, work
+# (a scratch folder removed at the end), pid (set it to the editor's), fail, wait_for,
+# window_named, has_window, file_has, click, caption_of, caption_is, focus_key,
+# open_in_editor, start_editor.
+set -euo pipefail
+build=$1
+out=$2
 mkdir -p "$out"
 work=$(mktemp -d)
 pid=
+# The editor still running at the end is ended; its status is not the script's.
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,4 +37,33 @@ click() {
     xdotool mousemove --window "$1" "$2" "$3"
     xdotool mousemove_relative 1 0 mousemove_relative -- -1 0
     xdotool click "${4:-1}"
+}
+caption_of() { xdotool getwindowname "$1" 2>/dev/null; }
+caption_is() { [ "$(caption_of "$1")" = "$2" ]; }
+# focus_key WINDOW KEYS...: keys to the window (there is no window manager to focus it).
+focus_key() {
+    local w=$1; shift
+    xdotool windowfocus --sync "$w" 2>/dev/null || true
+    xdotool key "$@"
+}
+# open_in_editor WINDOW PATH: Ctrl+O, the path typed into the dialog, Enter.
+open_in_editor() {
+    focus_key "$1" ctrl+o
+    wait_for "the open-file dialog" has_window 'ファイルを開く'
+    local dlg
+    dlg=$(window_named 'ファイルを開く')
+    xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    wait_for "the caption to show the file" caption_is "$1" "$2"
+}
+# start_editor PROGRAM STAGE: runs the editor, puts its window at 0,0 and opens STAGE;
+# sets pid and win.
+start_editor() {
+    "$1" &
+    pid=$!
+    wait_for "the editor window" has_window '^Quarrix$'
+    win=$(window_named '^Quarrix$')
+    xdotool windowmove --sync "$win" 0 0
+    open_in_editor "$win" "$2"
 }

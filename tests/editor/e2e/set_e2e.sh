@@ -5,11 +5,9 @@
 # without holes, and a horizontal flip done twice leaving the screen as it was.
 # Screenshots are left in OUT_DIR.
 # Usage: set_e2e.sh BUILD_DIR OUT_DIR   (DISPLAY set, e.g. by scripts/with-xvfb.sh)
-set -euo pipefail
-build=$(cd "$1" && pwd)
-out=$2
 E2E_NAME=set_e2e
 . "$(dirname "$0")/lib.sh"
+build=$(cd "$build" && pwd)  # the script works from its scratch folder
 no_window() { [ -z "$(window_named "$1")" ]; }
 file_lacks() { ! grep -q -- "$2" "$1"; }
 # answer TEXT: types into the input box that is up and presses Return.
@@ -25,7 +23,7 @@ shot() { import -window root -crop "${2:-640x453+0+0}" +repage "$out/$1.png"; }
 map_cell() { click "$win" $((8 + 16 * $1 + 4)) $((8 + 16 * $2 + 4)); }
 keys() { xdotool windowfocus --sync "$win" 2>/dev/null || true; xdotool key "$@"; }
 open_file() {
-    click "$win" 528 332
+    click "$win" 518 329
     wait_for "the open-file dialog" has_window 'ファイルを開く'
     xdotool type --delay 10 "$1"
     xdotool key Return
@@ -53,15 +51,15 @@ shot new-set
 # Type 0 (48 x 16) at column 5, row 10, where the ball's first climb passes.
 click "$win" $((496 + 10)) $((8 + 8))
 map_cell 5 10
-click "$win" 600 332
+click "$win" 564 329
 wait_for "the first screen saved" file_has "$set" '^001=005,010,00,'
 # "追加": a screen "Temp" with two blocks of type 1, saved; then renamed (F2) to "Second".
-click "$win" 528 364
+click "$win" 521 354
 answer "Temp"
 click "$win" $((496 + 58)) $((8 + 8))
 map_cell 8 6
 map_cell 16 6
-click "$win" 600 332
+click "$win" 564 329
 wait_for "the added screen saved" file_has "$set" '^\[Temp\]'
 keys F2
 answer "Second"
@@ -114,7 +112,7 @@ echo "set_e2e: qxstage dump diff:"; diff <(echo "$before") <(echo "$after") || t
 del="$work/del.dat"
 cp "$build/BASIC.DAT" "$del"
 open_file "$del"
-click "$win" 560 394; xdotool key Escape; xdotool key Down   # the list shows screen 1
+click "$win" 540 404; xdotool key Escape; xdotool key Down   # the list shows screen 1
 wait_for "screen 1" bash -c "true"
 keys ctrl+shift+Delete
 wait_for "the question" has_window '^QuarrixMapEditer$'
@@ -142,13 +140,13 @@ screen() { "$build/qxstage" dump "$del" | sed -n '/^  001 \[Checkers\]/,/^  002 
 flip0=$(screen)
 [ "$(wc -l <<<"$flip0")" -gt 10 ] || fail "no blocks in Checkers to flip"
 keys ctrl+shift+h
-click "$win" 600 332
+click "$win" 564 329
 wait_for "the flipped screen saved" bash -c "[ \"\$(\"$build/qxstage\" dump \"$del\" | md5sum)\" != \"$(md5sum <"$work/del.txt")\" ]"
 flip1=$(screen)
 shot flipped
 [ "$flip1" != "$flip0" ] || fail "the flip changed nothing"
 keys ctrl+shift+h
-click "$win" 600 332
+click "$win" 564 329
 wait_for "the screen flipped back" bash -c "[ \"\$(\"$build/qxstage\" dump \"$del\" | md5sum)\" = \"$(md5sum <"$work/del.txt")\" ]"
 [ "$(screen)" = "$flip0" ] || fail "two flips changed the screen"
 echo "set_e2e: flip: $(diff <(echo "$flip0") <(echo "$flip1") | grep -c '^>') block lines differ after one flip, none after two"

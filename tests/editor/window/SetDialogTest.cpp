@@ -3,7 +3,7 @@
 
 #include "common/StageLoader.h"
 #include "editor/window/SetDialog.h"
-#include "game/render/window/QtPictureReader.h"
+#include "game/render/qt/QtPictureReader.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -20,6 +20,9 @@
 
 namespace qx {
 namespace {
+
+using editor_window::SetDialog;
+using editor_window::SheetPicker;
 
 void EnsureApp()
 {

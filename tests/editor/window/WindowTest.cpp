@@ -10,12 +10,14 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@
 
 namespace qx {
 namespace {
+
+using namespace editor_window;
 
 QApplication& App()
 {
@@ -90,17 +94,42 @@ TEST(EditorWindow, LayoutCaptionAndTabOrder)
         QWidget* Widget;
         QRect Geometry;
     };
+    // Everything fits beside the map; the window keeps its size.
     const Place places[] = {
-        {w.AREA(), {8, 8, 480, 440}},      {w.ScoreBord(), {496, 8, 137, 305}}, {w.BTN(0), {496, 320, 65, 25}},
-        {w.BTN(1), {568, 320, 65, 25}},    {w.BTN(2), {496, 352, 65, 25}},      {w.MapName(), {496, 384, 137, 20}},
+        {w.AREA(), {8, 8, 480, 440}},        {w.ScoreBord(), {496, 8, 137, 305}},
+        {w.BTN(0), {496, 318, 44, 23}},      {w.BTN(1), {542, 318, 44, 23}},
+        {w.SetButton(), {588, 318, 45, 23}}, {w.BTN(2), {496, 343, 50, 23}},
+        {w.BTN(3), {548, 343, 85, 23}},      {w.BTN(4), {496, 368, 65, 23}},
+        {w.BTN(5), {568, 368, 65, 23}},      {w.MapName(), {496, 394, 88, 20}},
+        {w.MapButton(), {586, 394, 47, 20}}, {w.Status(), {496, 416, 137, 36}},
     };
-    for (const Place& p : places) EXPECT_EQ(p.Widget->geometry(), p.Geometry) << p.Widget->metaObject()->className();
-    EXPECT_EQ(w.BTN(0)->text(), "読込");
-    EXPECT_EQ(w.BTN(1)->text(), "保存");
-    EXPECT_EQ(w.BTN(2)->text(), "追加");
+    for (const Place& p : places)
+        EXPECT_EQ(p.Widget->geometry(), p.Geometry) << p.Widget->metaObject()->className();
+    // No two controls overlap, and all lie inside the window.
+    for (size_t i = 0; i < std::size(places); ++i) {
+        EXPECT_TRUE(QRect(0, 0, 640, 453).contains(places[i].Geometry)) << i;
+        for (size_t j = i + 1; j < std::size(places); ++j)
+            EXPECT_FALSE(places[i].Geometry.intersects(places[j].Geometry)) << i << " and " << j;
+    }
+    for (QPushButton* menu : {w.SetButton(), w.MapButton()}) {
+        EXPECT_LE(menu->fontMetrics().horizontalAdvance(menu->text()) + 8, menu->width())
+            << menu->text().toStdString();
+        EXPECT_FALSE(menu->toolTip().isEmpty());
+    }
+    const char* labels[] = {"読込", "保存", "追加", "テストプレイ", "元に戻す", "やり直し"};
+    for (int i = 0; i < frmMain::kButtons; ++i) {
+        EXPECT_EQ(w.BTN(i)->text(), labels[i]);
+        EXPECT_FALSE(w.BTN(i)->toolTip().isEmpty()) << i;
+        // The label fits its button.
+        EXPECT_LE(w.BTN(i)->fontMetrics().horizontalAdvance(w.BTN(i)->text()) + 8, w.BTN(i)->width())
+            << labels[i];
+    }
+    EXPECT_FALSE(w.BTN(4)->isEnabled());
+    EXPECT_FALSE(w.BTN(5)->isEnabled());
     EXPECT_EQ(w.MapName()->count(), 0);
 
-    const QWidget* order[] = {w.AREA(), w.ScoreBord(), w.BTN(0), w.BTN(1), w.MapName(), w.BTN(2)};
+    const QWidget* order[] = {w.AREA(), w.ScoreBord(), w.BTN(0), w.BTN(1),    w.SetButton(), w.BTN(2),
+                              w.BTN(3), w.BTN(4),      w.BTN(5), w.MapName(), w.MapButton()};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         const QWidget* next = order[i]->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
@@ -220,6 +249,71 @@ TEST(EditorWindow, AddAsksForTheNameWithTheProgramsCaption)
     EXPECT_EQ(prompt, "マップ名を入力してください。");
     ASSERT_EQ(w.MapName()->count(), 3);
     EXPECT_EQ(w.MapName()->currentText(), "Bonus");
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(EditorWindow, DragWheelLeaveAndKeysReachTheEditor)
+{
+    App();
+    TempDir dir;
+    std::string twoTypes = kStage;
+    twoTypes.replace(twoTypes.find("Count=1\r\nInfo0"), 7, "Count=2");
+    twoTypes.replace(twoTypes.find("[Screen]"), 0, "Info1=16,16,16,16,0,32,0,48,10,1,0,0\r\n");
+    const std::string path = dir.Write("w.dat", twoTypes);
+    frmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.editor().OpenStageFile(path));
+    MapEditor& ed = w.editor();
+
+    // Under the walls and in the bar zone the map is shaded over the surface's pixels;
+    // inside the field it shows them as they are.
+    const QImage shown = w.AREA()->grab().toImage();
+    for (QPoint p : {QPoint(4, 200), QPoint(470, 200), QPoint(200, 4), QPoint(200, 400)})
+        EXPECT_NE(shown.pixel(p) & 0xFFFFFF, ed.AREA.Pixel(p.x(), p.y())) << p.x() << "," << p.y();
+    EXPECT_EQ(shown.pixel(200, 200) & 0xFFFFFF, ed.AREA.Pixel(200, 200));
+
+    // The wheel over the palette steps to type 1 (16 x 16) and back.
+    QWheelEvent down(QPointF(10, 10), w.ScoreBord()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.ScoreBord(), &down);
+    EXPECT_EQ(ed.CurBlockType, 1);
+
+    // A left drag down three rows: three blocks, one undo step; the caption shows "*".
+    SendMouse(w.AREA(), QEvent::MouseMove, {100, 100}, Qt::NoButton, Qt::NoButton);
+    SendMouse(w.AREA(), QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w.AREA(), QEvent::MouseMove, {100, 132}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(w.AREA(), QEvent::MouseButtonRelease, {100, 132}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(ed.Model.BlockCount, 3);
+    EXPECT_EQ(w.windowTitle(), QString::fromStdString(path + " *"));
+    EXPECT_TRUE(w.BTN(kBtnUndo)->isEnabled());
+    EXPECT_TRUE(w.Status()->text().contains("ブロック 3")) << w.Status()->text().toStdString();
+
+    // Leaving the map takes the cursor away; the status no longer names a cell.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.AREA(), &leave);
+    EXPECT_FALSE(ed.CursorShown());
+    EXPECT_TRUE(w.Status()->text().startsWith("位置 -"));
+
+    // The keys: Ctrl+Z takes the drag back, Ctrl+Shift+Z brings it again, Ctrl+Z again.
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ed.Model.BlockCount, 0);
+    EXPECT_EQ(w.windowTitle(), QString::fromStdString(path));
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ed.Model.BlockCount, 3);
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);  // nothing left to redo
+    EXPECT_EQ(ed.Model.BlockCount, 3);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(w.windowTitle(), QString::fromStdString(path));
+    EXPECT_TRUE(w.Status()->text().endsWith("保存しました"));
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    EXPECT_EQ(ed.Model.CurScreen, 1);
 }
 
 TEST(ClsDialog, FileNameListsDatFilesOfAnyCaseAndReturnsTheFullPath)

@@ -3,6 +3,7 @@
 #include "game/play/Config.h"
 
 #include "common/Func.h"
+#include "common/Profile.h"
 #include "tests/game/dialogs/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,21 @@ TEST(ListStageFiles, ListsDatFilesInAnyCaseByNameIgnoringCase)
     const auto files = ListStageFiles(folder.Path());
     EXPECT_EQ(Names(files, false),
               (std::vector<std::string>{"alpha.dat", "BASIC.DAT", "broken.dat", "noname.dat", "Zeta.Dat"}));
-    // No name and a file the loader refuses both show as "*ERR*".
+    // Only the set name is read: a file without one shows "*ERR*", a file the loader refuses
+    // shows its name (choosing it gives the loader's message).
     EXPECT_EQ(Names(files, true),
-              (std::vector<std::string>{"アルファ", "Basic set", "*ERR*", "*ERR*", "Zeta"}));
+              (std::vector<std::string>{"アルファ", "Basic set", "Broken", "*ERR*", "Zeta"}));
+}
+
+// Listing keeps none of the listed files in the profile cache: only what the game uses stays.
+TEST(ListStageFiles, KeepsNoListedFileInTheProfileCache)
+{
+    ProgramFolder folder;
+    ClearProfileCache();
+    ASSERT_EQ(WriteProfileString("Setting", "Speed", "2", folder.File("Quarx.ini")), 1);
+    ASSERT_EQ(ProfileCacheUsage().Files, 1u);
+    EXPECT_EQ(ListStageFiles(folder.Path()).size(), 5u);
+    EXPECT_EQ(ProfileCacheUsage().Files, 1u);
 }
 
 TEST(ListStageFiles, MissingFolderListsNothing)

@@ -140,7 +140,8 @@ TEST_F(ConfigDialogTest, ListsSetNamesAndSelectsTheCurrentFile)
 {
     const StageModel before = w->Model;
     frmConfg dlg(*w, pictures);
-    EXPECT_EQ(Rows(dlg.CMB()), (QStringList{QStringLiteral("アルファ"), "Basic set", "*ERR*", "*ERR*", "Zeta"}));
+    EXPECT_EQ(Rows(dlg.CMB()),
+              (QStringList{QStringLiteral("アルファ"), "Basic set", "Broken", "*ERR*", "Zeta"}));
     EXPECT_EQ(dlg.CMB()->currentIndex(), 1);
     EXPECT_EQ(dlg.SelectedFile(), 1);
     EXPECT_EQ(dlg.DSP(3)->text(), QStringLiteral("Ver0.40"));

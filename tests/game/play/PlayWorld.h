@@ -3,71 +3,46 @@
 // points at a stage file, a scripted host, a text painter that records lines, a fixed seed.
 
 #include "common/Func.h"
-#include "game/play/Game.h"
-#include "game/play/HeadlessHost.h"
+#include "game/play/HeadlessGame.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
+
+namespace qx {
+
+// The private steps of the game, one by one, for tests that drive a single step.
+struct GameSteps {
+    Game& G;
+    void ToggleMouseCapture() { G.ToggleMouseCapture(); }
+    void RunGameLoop() { G.RunGameLoop(); }
+    void RevealField() { G.RevealField(); }
+    void StepBall(int16_t i) { G.StepBall(i); }
+    void MoveItem() { G.MoveItem(); }
+    void KeyNudge() { G.KeyNudge(); }
+    void UpdateBarAndItem() { G.UpdateBarAndItem(); }
+    void RemoveLostBalls() { G.RemoveLostBalls(); }
+    void ShowMiss() { G.ShowMiss(); }
+    void ShowStageClear() { G.ShowStageClear(); }
+    int FrameDelay() const { return G.FrameDelay(); }
+};
+
+}  // namespace qx
 
 namespace qx::test {
 
 inline std::string PlayData(const std::string& name) { return std::string(QX_TEST_DATA) + "/play/" + name; }
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qxplay-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-struct PlayWorld {
-    TempFolder Folder;
-    std::unique_ptr<World> W = std::make_unique<World>();
-    HeadlessHost Host{*W};
-    NullTextPainter Text;
-    BlankPictureReader Pictures;
-    Game G{*W, Host, Text, Pictures};
+struct PlayWorld : HeadlessGame {
+    GameSteps Steps{G};
 
     explicit PlayWorld(const std::string& stageFile = PlayData("play.dat"), int speed = 2)
+        : HeadlessGame(HeadlessOptions{stageFile, speed, 1, {}})
     {
-        W->AppFolder = Folder.Path();
-        W->Seed = 1;
-        WriteProfileStrings(WithBackslash(Folder.Path()) + "Quarx.ini",
-                            {{"Setting", "File", stageFile}, {"Setting", "Speed", std::to_string(speed)}});
-        Host.Attach(G);
-    }
-    // Start-up and the window's load: the title is shown.
-    void Start()
-    {
-        G.StartUp();
-        G.Form_Load();
     }
     // A stage ready to tick, as the click at the title leaves it, without running the loop.
     void Serve()
     {
         Start();
-        V().GameState = Playing;
-        G.BuildBackground();
-        G.ResetGame();
-        G.PrepareStage();
-        G.RevealField();
-        V().MouseCaptured = 0;
-        G.ToggleMouseCapture();
+        G.ServeStage();
     }
     // Gives the blank sheet distinct pixels so that tiles, blocks and sprites show.
     void PatternSheet()

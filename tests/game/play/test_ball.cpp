@@ -43,7 +43,7 @@ TEST_F(BallFixture, BarHitAnglesFollowTheTable)
         SCOPED_TRACE(c.name);
         // ny = 396: hit box y 397..403 meets the bar's 400..408 while moving down.
         P.SetBall(0, c.nx, 394, 0, 2);
-        P.G.StepBall(0);
+        P.Steps.StepBall(0);
         EXPECT_EQ(P.V().BallVel[0].DX, c.dx);
         EXPECT_EQ(P.V().BallVel[0].DY, c.dy);
         // The move uses the new velocity from the unmoved position.
@@ -55,7 +55,7 @@ TEST_F(BallFixture, BarHitAnglesFollowTheTable)
 TEST_F(BallFixture, BallMovingUpPassesThroughTheBar)
 {
     P.SetBall(0, 220, 402, 1, -2);
-    P.G.StepBall(0);
+    P.Steps.StepBall(0);
     EXPECT_EQ(P.V().BallVel[0], (BallVelocity{1, -2}));
     EXPECT_EQ(P.V().Balls[0].Y, 400);
 }
@@ -66,7 +66,7 @@ TEST_F(BallFixture, BarNarrowerThanTwoPixelsIsGuarded)
         SCOPED_TRACE(width);
         P.M().BarTypes[1].HitWidth = width;
         P.SetBall(0, 198, 394, 0, 2);  // meets the bar at x 200 (hit box 199..205)
-        P.G.StepBall(0);
+        P.Steps.StepBall(0);
         // h = 0: every point counts as the bar's edge (k = 10); no division by zero.
         EXPECT_EQ(std::abs(P.V().BallVel[0].DX), 1.8f * 3);
         EXPECT_EQ(P.V().BallVel[0].DY, -0.2f * 3);
@@ -91,7 +91,7 @@ TEST_F(BallFixture, WallsReverseTheCrossingComponent)
     for (const WallCase& c : kWallCases) {
         SCOPED_TRACE(c.name);
         P.SetBall(0, c.x, c.y, c.dx, c.dy);
-        P.G.StepBall(0);
+        P.Steps.StepBall(0);
         EXPECT_EQ(P.V().BallVel[0], (BallVelocity{c.dxAfter, c.dyAfter}));
         EXPECT_EQ(P.V().Balls[0].X, c.x + c.dxAfter);
         EXPECT_EQ(P.V().Balls[0].Y, c.y + c.dyAfter);
@@ -129,7 +129,7 @@ TEST_F(BallFixture, BlockHitsByKindAndHitCount)
         int16_t j = P.AddBlock(10, 10, c.type);  // 160..176
         // Unmoved box 165..171 already overlaps the block horizontally: DY flips.
         P.SetBall(0, 164, 178, 0, -3, c.kind);
-        P.G.StepBall(0);
+        P.Steps.StepBall(0);
         EXPECT_EQ(P.M().Blocks[j].Type, c.typeAfter);
         EXPECT_EQ(P.M().Blocks[j].Hits, c.hitsAfter);
         EXPECT_EQ(P.V().BallVel[0].DY, c.dyAfter);
@@ -144,7 +144,7 @@ TEST_F(BallFixture, BlockReachedFromTheSideFlipsDX)
     P.W->Rng.Script({0.0});
     P.AddBlock(10, 10, 1);
     P.SetBall(0, 150, 164, 3, 0);  // unmoved box 151..157, trial 154..160 touches x 160
-    P.G.StepBall(0);
+    P.Steps.StepBall(0);
     EXPECT_EQ(P.V().BallVel[0], (BallVelocity{-3, 0}));
 }
 
@@ -154,7 +154,7 @@ TEST_F(BallFixture, OnlyTheLowestIndexOfOverlappingBlocksIsHit)
     int16_t a = P.AddBlock(10, 10, 0);
     int16_t b = P.AddBlock(10.25f, 10, 0);
     P.SetBall(0, 164, 178, 0, -3);
-    P.G.StepBall(0);
+    P.Steps.StepBall(0);
     EXPECT_EQ(P.M().Blocks[a].Type, -1);
     EXPECT_EQ(P.M().Blocks[b].Type, 0);
     EXPECT_EQ(P.V().BrokenCount, 1);
@@ -174,7 +174,7 @@ TEST_F(BallFixture, EveryFifthDestroyedBlockRaisesSpeedUpTo10)
         P.V().SpeedLevel = r.levelBefore;
         P.AddBlock(10, 10, 0);
         P.SetBall(0, 164, 178, 0, -3);
-        P.G.StepBall(0);
+        P.Steps.StepBall(0);
         EXPECT_EQ(P.V().SpeedLevel, r.levelAfter);
     }
 }
@@ -213,7 +213,7 @@ TEST_F(BallFixture, ItemDropDrawAndWeightedChoice)
         P.W->Rng.Script({c.chance, c.pick});
         P.AddBlock(10, 10, 0);
         P.SetBall(0, 164.5f, 178, 0, -3);
-        P.G.StepBall(0);
+        P.Steps.StepBall(0);
         EXPECT_EQ(P.V().ItemFalling != 0, c.falls);
         if (c.falls) {
             EXPECT_EQ(P.V().ItemType, c.type);
@@ -231,7 +231,7 @@ TEST_F(BallFixture, NoSecondItemWhileOneFalls)
     P.W->Rng.Script({0.99, 0.5});
     P.AddBlock(10, 10, 0);
     P.SetBall(0, 164, 178, 0, -3);
-    P.G.StepBall(0);
+    P.Steps.StepBall(0);
     EXPECT_EQ(P.V().ItemType, 3);
     EXPECT_EQ(P.W->Rng.Next(), 0.99);  // nothing was drawn
 }
@@ -244,7 +244,7 @@ TEST_F(BallFixture, BallIsLostBelow438)
     };
     for (Row r : {Row{436, 0}, Row{436.5f, -1}}) {
         P.SetBall(0, 300, r.y, 0, 2);
-        P.G.StepBall(0);
+        P.Steps.StepBall(0);
         EXPECT_EQ(P.V().Balls[0].Kind, r.kind) << r.y + 2;
     }
 }
@@ -253,7 +253,7 @@ TEST_F(BallFixture, RemovalKeepsTheOrderOfSurvivors)
 {
     const int16_t kinds[] = {0, -1, -1, 1, -1, 2};
     for (int16_t i = 0; i < 6; ++i) P.SetBall(i, 40.0f + i, 50, static_cast<float>(i), 1, kinds[i]);
-    P.G.RemoveLostBalls();
+    P.Steps.RemoveLostBalls();
     ASSERT_EQ(P.V().LastBall, 2);
     EXPECT_EQ(P.V().Balls[0], (Ball{40, 50, 0}));
     EXPECT_EQ(P.V().Balls[1], (Ball{43, 50, 1}));

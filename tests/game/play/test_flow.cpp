@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace qx::test {
 namespace {
 
@@ -127,7 +130,7 @@ TEST(PlayFlow, ClosingEndsNestedLoopsAndReleasesThePointer)
     p.V().ItemY = 390;
     p.Host.At(1, {InputEvent::Click});
     p.Host.At(4, {InputEvent::CloseWindow});
-    p.G.RunGameLoop();
+    p.Steps.RunGameLoop();
     EXPECT_TRUE(p.Host.Closing());
     EXPECT_EQ(p.Host.Frame(), 4);
     EXPECT_EQ(p.V().Lives, 2);
@@ -147,7 +150,7 @@ TEST(PlayFlow, FrameDelayNeverNegative)
                   Row{32767, 0, 32767}}) {
         p.W->Set.Speed = r.speed;
         p.V().SpeedLevel = r.level;
-        EXPECT_EQ(p.G.FrameDelay(), r.ms) << r.speed << "," << r.level;
+        EXPECT_EQ(p.Steps.FrameDelay(), r.ms) << r.speed << "," << r.level;
     }
 }
 
@@ -173,7 +176,7 @@ TEST(PlayFlow, MissWithBallsLeftAndGameOver)
         p.Serve();
         p.V().Lives = r.livesBefore;
         p.V().LastBall = -1;
-        p.G.ShowMiss();
+        p.Steps.ShowMiss();
         EXPECT_EQ(p.V().Lives, r.livesBefore - 1);
         EXPECT_EQ(p.V().GameState, r.state);
         EXPECT_TRUE(Drew(p, r.line));
@@ -196,7 +199,7 @@ TEST(PlayFlow, MissSnapshotHasNoSpritesAndTheClickServesAgain)
         return n;
     };
     ASSERT_GT(differs(p.W->Surf.AREA), 0);  // the bar is on the field
-    p.G.ShowMiss();
+    p.Steps.ShowMiss();
     EXPECT_EQ(differs(p.W->Surf.svPic[1]), 0);  // but not in the snapshot
     EXPECT_EQ(p.V().GameState, Missed);
 
@@ -218,7 +221,7 @@ TEST(PlayFlow, LastBlockAndLastBallInOneFrameEndInAMiss)
     p.V().BlocksToBreak = 1;
     p.SetBall(0, 200, 436, 0, 3, 2);  // a piercing ball breaks it and falls out
     p.W->Rng.Script({0.0});
-    p.G.RunGameLoop();
+    p.Steps.RunGameLoop();
     EXPECT_EQ(p.V().BrokenCount, 1);
     EXPECT_EQ(p.V().GameState, Missed);
     EXPECT_EQ(p.V().Lives, 2);
@@ -260,7 +263,7 @@ TEST(PlayFlow, ClearOutcomeAndRecord)
         p.Start();
         p.M().CurScreen = r.screen;
         p.W->Set.ClearRecord = r.recordBefore;
-        p.G.ShowStageClear();
+        p.Steps.ShowStageClear();
         EXPECT_EQ(p.V().GameState, r.state);
         EXPECT_EQ(p.W->Set.ClearRecord, r.recordAfter);
         EXPECT_EQ(Ini(p, "CLEAR", "PlayFixture"), r.saved);
@@ -274,7 +277,7 @@ TEST(PlayFlow, StageSelectionOnlyWithARecord)
         SCOPED_TRACE(record);
         PlayWorld p;
         WriteProfileString("CLEAR", "PlayFixture", std::to_string(record),
-                           WithBackslash(p.Folder.Path()) + "Quarx.ini");
+                           WithBackslash(p.Folder()) + "Quarx.ini");
         p.Start();
         p.Host.OnStageDialog = [&] { p.M().CurScreen = 2; };  // the empty last stage
         p.Host.MaxFrames = 5;
@@ -290,7 +293,7 @@ TEST(PlayFlow, StageSelectionOnlyWithARecord)
 TEST(PlayFlow, WindowClosedFromTheStageDialogStartsNothing)
 {
     PlayWorld p;
-    WriteProfileString("CLEAR", "PlayFixture", "1", WithBackslash(p.Folder.Path()) + "Quarx.ini");
+    WriteProfileString("CLEAR", "PlayFixture", "1", WithBackslash(p.Folder()) + "Quarx.ini");
     p.Start();
     p.Host.OnStageDialog = [&] { p.Host.Close(); };
     p.G.AREA_Click();
@@ -347,6 +350,50 @@ TEST(PlayFlow, ScoreBoardIsRedrawnEveryFrame)
     for (int i = 0; i < 5; ++i) p.G.Tick();
     EXPECT_EQ(p.Host.Board.Refreshes, before + 5);
     EXPECT_EQ(p.Host.Area.OutOfBounds + p.Host.Board.OutOfBounds, 0);
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(PlayTestRun, PlaysTheGivenFileFromItsStageAndLeavesTheSettingsFileAlone)
+{
+    // Stored: another file, speed 5 and a clear record that would open the stage selection.
+    PlayWorld p(PlayData("negscreen.dat"), 5);
+    const std::string ini = WithBackslash(p.Folder()) + "Quarx.ini";
+    WriteProfileString("CLEAR", "PlayFixture", "2", ini);
+    const std::string before = Bytes(ini);
+    p.W->TestPlay = TestPlayRun{PlayData("play.dat"), 1};
+    p.Start();
+    EXPECT_EQ(p.W->Set.StageFile, PlayData("play.dat"));
+    EXPECT_EQ(p.W->Set.Speed, 5);  // the stored speed is used
+    EXPECT_EQ(p.M().StageName, "PlayFixture");
+    p.G.ScoreBord_MouseDown(1, 0, 80, 284);  // CONFIG could store another file: not here
+    EXPECT_EQ(p.Host.ConfigDialogs, 0);
+
+    int16_t firstStage = -1;
+    p.Host.OnFrame = [&](int64_t) {
+        if (firstStage < 0) firstStage = p.M().CurScreen;
+    };
+    p.Host.MaxFrames = 3;
+    p.G.AREA_Click();
+    EXPECT_EQ(p.Host.StageDialogs, 0);
+    EXPECT_EQ(firstStage, 1);
+    // Clearing stages 1 and 2 raises no record in the file.
+    p.M().CurScreen = 1;
+    p.Steps.ShowStageClear();
+    p.M().CurScreen = 2;
+    p.Steps.ShowStageClear();
+    EXPECT_EQ(p.V().GameState, AllCleared);
+    EXPECT_EQ(Bytes(ini), before);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(InputFixture, KeyNudgeWarpsThePointerAndTheBarFollowsNextFrame)
         SCOPED_TRACE(c.name);
         for (int16_t k : c.held) P.G.Form_KeyDown(k, 0);
         size_t warps = P.Host.Warps.size();
-        P.G.KeyNudge();
+        P.Steps.KeyNudge();
         ASSERT_EQ(P.Host.Warps.size(), warps + (c.warps ? 1 : 0));
         // The game's pointer position waits for the move event.
         EXPECT_EQ(P.V().MouseX, 200);
@@ -81,7 +81,7 @@ TEST_F(InputFixture, NudgeRoundsHalvesToEven)
     P.V().MouseX = 200.5f;  // + 8 = 208.5 -> 208
     P.V().MouseY = 401.5f;  // + 0 = 401.5 -> 402
     P.G.Form_KeyDown(vk::Right, 0);
-    P.G.KeyNudge();
+    P.Steps.KeyNudge();
     EXPECT_EQ(P.Host.Warps.back(), std::make_pair(208, 402));
 }
 
@@ -105,7 +105,7 @@ TEST_F(InputFixture, BarStaysInItsZone)
         P.V().MouseX = r.mx;
         P.V().MouseY = r.my;
         P.V().BarType = r.barType;
-        P.G.UpdateBarAndItem();
+        P.Steps.UpdateBarAndItem();
         EXPECT_EQ(P.V().BarX, r.barX);
         EXPECT_EQ(P.V().BarY, r.barY);
     }
@@ -135,7 +135,7 @@ TEST_F(InputFixture, CaptureAndReleaseTalkToTheWindow)
     EXPECT_EQ(*P.Host.Clip(), (Rect{32, 360, 442, 80}));
 
     int64_t areaRefreshes = P.Host.Area.Refreshes;
-    P.G.ToggleMouseCapture();
+    P.Steps.ToggleMouseCapture();
     EXPECT_EQ(P.V().MouseCaptured, 0);
     EXPECT_EQ(P.Host.Captions.back(), "Quarrix[待機中]");
     EXPECT_FALSE(P.Host.FieldPointerBlank);
@@ -145,14 +145,14 @@ TEST_F(InputFixture, CaptureAndReleaseTalkToTheWindow)
     // Resuming warps to the remembered position, halves to even.
     P.V().MouseX = 100.5f;
     P.V().MouseY = 401.5f;
-    P.G.ToggleMouseCapture();
+    P.Steps.ToggleMouseCapture();
     EXPECT_EQ(P.Host.Warps.back(), std::make_pair(100, 402));
     EXPECT_EQ(P.V().MouseCaptured, -1);
 
     // Any other flag value does nothing.
     P.V().MouseCaptured = 1;
     size_t captions = P.Host.Captions.size();
-    P.G.ToggleMouseCapture();
+    P.Steps.ToggleMouseCapture();
     EXPECT_EQ(P.Host.Captions.size(), captions);
 }
 
@@ -183,7 +183,7 @@ TEST_F(InputFixture, DeactivationReleasesThePointer)
         SCOPED_TRACE(r.name);
         P.V().GameState = r.state;
         P.V().MouseCaptured = 0;
-        P.G.ToggleMouseCapture();
+        P.Steps.ToggleMouseCapture();
         P.V().MouseCaptured = r.captured;
         size_t captions = P.Host.Captions.size();
         P.G.Form_Deactivate();
@@ -201,7 +201,7 @@ TEST_F(InputFixture, DeactivationDuringPlayPausesTheLoop)
     P.Host.OnFrame = [&](int64_t) { sleepsAtFrame.push_back(P.Host.Sleeps); };
     P.Host.At(P.Host.Frame() + 6, {InputEvent::Click});  // resume
     P.Host.MaxFrames = P.Host.Frame() + 8;
-    P.G.RunGameLoop();
+    P.Steps.RunGameLoop();
     ASSERT_EQ(sleepsAtFrame.size(), 8u);
     // The three dispatches after the pause wait for events: no frame work, no sleep.
     EXPECT_EQ(sleepsAtFrame[3], sleepsAtFrame[2]);

@@ -35,7 +35,7 @@ TEST_F(ItemFixture, ItemFallsTwoPixelsAndLeavesBelow441)
     };
     for (Row r : {Row{100, true}, Row{439, true}, Row{439.5f, false}}) {
         Fall(0, 300, r.y);
-        P.G.MoveItem();
+        P.Steps.MoveItem();
         EXPECT_EQ(P.V().ItemY, r.y + 2);
         EXPECT_EQ(P.V().ItemFalling != 0, r.stillFalling) << r.y;
     }
@@ -60,7 +60,7 @@ TEST_F(ItemFixture, CatchCountsTouchingEdges)
         P.V().Score = 0;
         P.V().Lives = 3;
         Fall(5, r.x, r.y);
-        P.G.UpdateBarAndItem();
+        P.Steps.UpdateBarAndItem();
         EXPECT_EQ(P.V().ItemFalling == 0, r.caught);
         EXPECT_EQ(P.V().Score, r.caught ? 100 : 0);
         EXPECT_EQ(P.V().Lives, r.caught ? 4 : 3);
@@ -162,7 +162,7 @@ TEST_F(ItemFixture, EffectsOfTheNineItemsAnd100Points)
         c.setup(P);
         // The catch uses the bar as it stands after the bar step; a wider bar still covers x 100.
         Fall(c.item, 100, 390);
-        P.G.UpdateBarAndItem();
+        P.Steps.UpdateBarAndItem();
         EXPECT_EQ(P.V().ItemFalling, 0);
         EXPECT_EQ(P.V().Score, 100);
         c.check(P);
@@ -176,7 +176,7 @@ TEST_F(ItemFixture, Item8EndsTheFrameInAMissWithSeveralBalls)
     P.W->Rng.Script({0.0});
     // The bar moves to the pointer (100, 400) in the first frame and catches the item there.
     Fall(8, 100, 380);
-    P.G.RunGameLoop();
+    P.Steps.RunGameLoop();
     EXPECT_EQ(P.V().GameState, Missed);
     EXPECT_EQ(P.V().Lives, 2);
     EXPECT_EQ(P.V().LastBall, -1);

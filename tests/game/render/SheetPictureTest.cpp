@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 class FakeReader : public PictureReader {
 public:
     bool succeed = true;
+    int width = 2, height = 1;
     std::vector<std::string> paths;
     bool Read(const std::string& path, Surface& out, int& errNumber, std::string& errText) override
     {
@@ -28,6 +29,10 @@ public:
             errNumber = 1003;
             errText = "Unsupported image format";
             return false;
+        }
+        if (width != 2 || height != 1) {
+            out = Surface(width, height, 0x112233);
+            return true;
         }
         out.Assign(2, 1, {0x112233, 0x445566});
         return true;
@@ -91,6 +96,31 @@ TEST_F(SheetFiles, ReaderFailureShowsTheMessageAndKeepsPic)
     EXPECT_EQ(LoadSheetPicture((dir / "Sheet.bmp").string(), pic, reader, box), 99);
     EXPECT_EQ(boxes, (std::vector<std::string>{"ZezirOzu|1003:Unsupported image format"}));
     ExpectPicUnchanged();
+}
+
+// Whatever reader is used, a sheet above 4096 pixels a side is refused like an unreadable one.
+TEST_F(SheetFiles, PictureAbove4096PixelsASideIsRefused)
+{
+    const struct {
+        int width, height;
+        int16_t result;
+    } cases[] = {{4097, 1, 99}, {1, 4097, 99}, {4096, 1, 0}};
+    for (const auto& c : cases) {
+        reader.width = c.width;
+        reader.height = c.height;
+        boxes.clear();
+        Surface sheet{3, 3, 0xABCDEF};
+        EXPECT_EQ(LoadSheetPicture((dir / "Sheet.bmp").string(), sheet, reader, box), c.result) << c.width;
+        if (c.result == 99) {
+            EXPECT_EQ(boxes, (std::vector<std::string>{"ZezirOzu|1100:Picture too large (" +
+                                                       std::to_string(c.width) + " x " +
+                                                       std::to_string(c.height) + " pixels)"}));
+            EXPECT_EQ(sheet.Width(), 3);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(sheet.Width(), c.width);
+        }
+    }
 }
 
 TEST_F(SheetFiles, LoadedPictureReplacesPicFromAWindowsStyleName)

@@ -148,7 +148,7 @@ TEST(Surface, DrawnListStaysShortAndCoversEverything)
         s.MarkDrawn(r);
     }
     const std::vector<Rect> drawn = s.Drawn();
-    EXPECT_LE(drawn.size(), 32u);
+    EXPECT_LE(drawn.size(), Surface::kMaxDrawn);
     for (const Rect& r : marked) {
         for (int y = r.Y; y < r.Y + r.H && y < 440; ++y)
             for (int x = r.X; x < r.X + r.W && x < 480; ++x) {

@@ -1,4 +1,4 @@
-#include "game/render/window/QtPictureReader.h"
+#include "game/render/qt/QtPictureReader.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -98,6 +98,19 @@ TEST_F(PictureFiles, ReadsBmpAndPngAsRgbPixels)
     }
 }
 
+TEST_F(PictureFiles, ReadsASheet4096PixelsWide)
+{
+    QImage img(4096, 2, QImage::Format_RGB32);
+    img.fill(qRgb(1, 2, 3));
+    const std::string path = Write("w4096.png", Encoded(img, "PNG"));
+    Surface out;
+    int err = 0;
+    std::string text;
+    ASSERT_TRUE(reader.Read(path, out, err, text)) << text;
+    EXPECT_EQ(out.Width(), 4096);
+    EXPECT_EQ(out.Pixel(4095, 1), 0x010203u);
+}
+
 TEST_F(PictureFiles, RefusesWhatIsNoUsablePicture)
 {
     const QByteArray png = Encoded(Sample().scaled(64, 64), "PNG");
@@ -115,6 +128,9 @@ TEST_F(PictureFiles, RefusesWhatIsNoUsablePicture)
         {"truncated bmp", Write("cut.bmp", bmp.left(bmp.size() / 2)), 0},
         {"huge bmp", Write("huge.bmp", BmpHeader(100000, 100000)), 0},
         {"too wide bmp", Write("wide.bmp", BmpHeader(20000, 2)), kPictureTooLarge},
+        {"4097 wide png", Write("w4097.png", Encoded(QImage(4097, 2, QImage::Format_RGB32), "PNG")),
+         kPictureTooLarge},
+        {"4097 tall bmp", Write("t4097.bmp", BmpHeader(2, 4097)), kPictureTooLarge},
         {"too many pixels", Write("many.bmp", BmpHeader(9000, 9000)), kPictureTooLarge},
         {"missing", (dir / "nothere.png").string(), kPictureErrorBase + 1},
     };

@@ -1,4 +1,4 @@
-#include "game/render/window/QtTextPainter.h"
+#include "game/render/qt/QtTextPainter.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // The main window and its Host on the offscreen platform: which Qt events reach which game
 // handler, with what arguments, and what a present repaints.
 
-#include "game/render/window/KeyMap.h"
-#include "game/render/window/QtHost.h"
-#include "game/render/window/QtPictureReader.h"
-#include "game/render/window/frmMain.h"
+#include "game/render/qt/KeyMap.h"
+#include "game/window/QtHost.h"
+#include "game/render/qt/QtPictureReader.h"
+#include "game/window/frmMain.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -24,6 +24,8 @@
 
 namespace qx {
 namespace {
+
+using namespace game_window;
 
 class QtEnvironment : public ::testing::Environment {
 public:

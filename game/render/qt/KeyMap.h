@@ -1,5 +1,6 @@
 #pragma once
-// Qt key events as the Windows virtual-key codes the game's key handlers take.
+// Qt key and mouse events as the codes the handlers of both programs take: virtual-key
+// codes, the shift state and the mouse-button mask.
 
 #include <QtCore/Qt>
 

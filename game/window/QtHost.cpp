@@ -1,4 +1,4 @@
-#include "game/render/window/QtHost.h"
+#include "game/window/QtHost.h"
 
 #include "game/dialogs/frmConfg.h"
 #include "game/dialogs/frmStage.h"
@@ -12,7 +12,7 @@
 
 
 
-namespace qx {
+namespace qx::game_window {
 
 namespace {
 
@@ -124,4 +124,4 @@ void QtHost::MessageBox(const std::string& title, const std::string& text) {
 
 void QtHost::Close() { form_.close(); }
 
-}  // namespace qx
+}  // namespace qx::game_window

@@ -3,7 +3,7 @@
 // surfaces living in the world. It only turns Qt events into the game's handlers.
 
 #include "game/play/Game.h"
-#include "game/render/window/PointerClip.h"
+#include "game/window/PointerClip.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QRegion>
@@ -14,7 +14,7 @@
 
 class QLabel;
 
-namespace qx {
+namespace qx::game_window {
 
 // The handlers the window calls; the game's, or a recorder in tests.
 class FormEvents {
@@ -110,4 +110,4 @@ private:
     bool areaArmed_ = false;  // the left button went down on AREA as a single click
 };
 
-}  // namespace qx
+}  // namespace qx::game_window

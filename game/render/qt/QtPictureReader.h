@@ -7,11 +7,10 @@ namespace qx {
 
 // Error numbers: kPictureErrorBase + QImageReader::ImageReaderError (1000 unknown, 1001 file
 // not found, 1002 device, 1003 unsupported format, 1004 invalid data); kPictureTooLarge for
-// a picture above kPictureMaxSide pixels a side or kPictureMaxBytes of pixels. An
-// uncompressed BMP shorter than its header says is refused as invalid data (1004).
+// a picture above kPictureMaxSide pixels a side (measured before decoding when the format
+// allows) or kPictureMaxBytes of pixels. An uncompressed BMP shorter than its header says is
+// refused as invalid data (1004).
 constexpr int kPictureErrorBase = 1000;
-constexpr int kPictureTooLarge = 1100;
-constexpr int kPictureMaxSide = 16384;
 constexpr long long kPictureMaxBytes = 256LL * 1024 * 1024;
 
 class QtPictureReader : public PictureReader {

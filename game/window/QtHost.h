@@ -4,11 +4,11 @@
 
 #include "game/play/Host.h"
 #include "game/render/SheetPicture.h"
-#include "game/render/window/frmMain.h"
+#include "game/window/frmMain.h"
 
 #include <QtGui/QCursor>
 
-namespace qx {
+namespace qx::game_window {
 
 class QtHost final : public Host {
 public:
@@ -40,4 +40,4 @@ private:
     QCursor blank_;
 };
 
-}  // namespace qx
+}  // namespace qx::game_window

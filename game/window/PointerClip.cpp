@@ -1,4 +1,4 @@
-#include "game/render/window/PointerClip.h"
+#include "game/window/PointerClip.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace qx {
+namespace qx::game_window {
 
 PointerClip::PointerClip(QWidget& top) : top_(top) {
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -96,4 +96,4 @@ void PointerClip::Release() {
     wanted_.reset();
 }
 
-}  // namespace qx
+}  // namespace qx::game_window

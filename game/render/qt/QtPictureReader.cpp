@@ -1,4 +1,4 @@
-#include "game/render/window/QtPictureReader.h"
+#include "game/render/qt/QtPictureReader.h"
 
 #include <QFile>
 #include <QImage>

@@ -11,7 +11,7 @@
 class QWidget;
 struct xcb_connection_t;
 
-namespace qx {
+namespace qx::game_window {
 
 class PointerClip {
 public:
@@ -49,4 +49,4 @@ private:
     bool grabbed_ = false;
 };
 
-}  // namespace qx
+}  // namespace qx::game_window

@@ -1,7 +1,7 @@
-#include "game/render/window/frmMain.h"
+#include "game/window/frmMain.h"
 
 #include "assets/Assets.h"
-#include "game/render/window/KeyMap.h"
+#include "game/render/qt/KeyMap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
@@ -14,7 +14,7 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QLabel>
 
-namespace qx {
+namespace qx::game_window {
 
 namespace {
 
@@ -88,7 +88,7 @@ frmMain::frmMain(World& world, PictureReader& pictures, QWidget* parent)
 
     area_ = new SurfaceView(s.AREA, palette().color(QPalette::Window), this);
     area_->setObjectName("AREA");
-    area_->setGeometry(8, 8, 480, 440);
+    area_->setGeometry(8, 8, kFieldWidth, kFieldHeight);
     area_->setMouseTracking(true);
     area_->OnPress = [this](QMouseEvent* e) { AreaPress(e); };
     area_->OnDoubleClick = [this](QMouseEvent*) {
@@ -235,4 +235,4 @@ void frmMain::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-}  // namespace qx
+}  // namespace qx::game_window

@@ -1,4 +1,4 @@
-#include "game/render/window/KeyMap.h"
+#include "game/render/qt/KeyMap.h"
 
 namespace qx {
 
