@@ -32,11 +32,7 @@ open_file() {
 
 cd "$work"
 cp "$build/BASIC.DAT" "$work/BASIC.DAT"
-"$build/QxTools" &
-pid=$!
-wait_for "the editor window" has_window '^Quarrix$'
-win=$(window_named '^Quarrix$')
-xdotool windowmove --sync "$win" 0 0
+start_editor "$build/QxTools"
 click "$win" 300 200  # takes the keyboard; without a file the map ignores clicks
 
 # --- 1. "新規" (Ctrl+Shift+N): a file name, a set name; the set opens with one empty screen.
