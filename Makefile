@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run editor test bench assets check clean
+.PHONY: deps configure build run editor test bench assets check clean test-sanitize fuzz fuzz-build fuzz-merge
 
 deps:
 	@scripts/install-deps.sh
@@ -29,5 +29,55 @@ bench: build
 assets: build
 	@$(BUILD)/assets/qxartwork assets/images
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
+# of its own, at -O1 with line tables only and without the benchmarks, which halves its build
+# time. End-to-end polls get QX_TIMEOUT_SCALE times their usual limits.
+SANITIZE_BUILD ?= build-sanitize
+INSTRUMENTED_OPTIONS = -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+SANITIZE_ENV = ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	QX_TIMEOUT_SCALE=4
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DQX_SANITIZE=ON $(INSTRUMENTED_OPTIONS) >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '^(format|cppcheck)$$'
+
+# libFuzzer targets (clang) in their own build folder; each runs FUZZ_SECONDS from the stored
+# corpus (fuzz/corpus/NAME and the named regression inputs fuzz/regress/NAME). New inputs
+# land in $(FUZZ_BUILD)/corpus/NAME, a crash in $(FUZZ_BUILD)/artifacts/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = profile number stage encoding picture
+FUZZ_ENV = $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen
+
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ=ON $(INSTRUMENTED_OPTIONS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ_BUILD)/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	    echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	    $(FUZZ_ENV) $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=60 \
+	        -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- \
+	        $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t $$(ls -d fuzz/regress/$$t 2>/dev/null) \
+	        2>$(FUZZ_BUILD)/fuzz_$$t.log \
+	      || { tail -n 40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+	    grep -E '^stat::(number_of_executed_units|new_units_added)' $(FUZZ_BUILD)/fuzz_$$t.log; \
+	done
+
+# Folds what fuzzing found into the stored corpus, keeping only inputs that add coverage.
+fuzz-merge: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	    rm -rf $(FUZZ_BUILD)/merged/$$t && mkdir -p $(FUZZ_BUILD)/merged/$$t fuzz/corpus/$$t $(FUZZ_BUILD)/corpus/$$t; \
+	    $(FUZZ_ENV) $(FUZZ_BUILD)/fuzz/fuzz_$$t -merge=1 $(FUZZ_BUILD)/merged/$$t \
+	        fuzz/corpus/$$t $(FUZZ_BUILD)/corpus/$$t 2>$(FUZZ_BUILD)/merge_$$t.log || exit 1; \
+	    rm -f fuzz/corpus/$$t/* && cp $(FUZZ_BUILD)/merged/$$t/* fuzz/corpus/$$t/; \
+	    echo "fuzz/corpus/$$t: $$(ls fuzz/corpus/$$t | wc -l) inputs"; \
+	done
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -3,16 +3,33 @@
 // delay the game sleeps (Speed 0 at SpeedLevel 10 gives 0; Speed 2 gives 6 ms), and the
 // pixels one ordinary frame presents as a share of the 480 x 440 field.
 //
+// BM_WindowFrame/f is the real path at factor f: the game's own loop in the real window on
+// Qt's offscreen platform (frame work, drawing, the present through Qt's painting, the event
+// dispatch), with a player keeping the bar under the ball; it gives the cost of an
+// ordinary frame as a share of 3 ms and the screen pixels presented per frame against the
+// whole window.
+//
 // The stage file for ordinary play is BASIC.DAT beside the build's programs, or the file
 // named by QX_BENCH_STAGE.
 
 #include "common/Func.h"
 #include "game/play/HeadlessGame.h"
+#include "game/render/qt/QtPictureReader.h"
+#include "game/render/qt/QtTextPainter.h"
+#include "game/window/QtHost.h"
+#include "game/window/frmMain.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -120,6 +137,133 @@ void BM_OrdinaryPlayPixels(benchmark::State& state)
 }
 BENCHMARK(BM_OrdinaryPlayPixels)->Iterations(20000);
 
+int64_t ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+int64_t RegionPixels(const QRegion& r)
+{
+    int64_t n = 0;
+    for (const QRect& q : r) n += int64_t{q.width()} * q.height();
+    return n;
+}
+
+// The game's loop in the window at factor state.range(0), Speed -10 so that it never sleeps:
+// every frame is work, drawing, present and event dispatch. Only ordinary frames count:
+// the time from one event dispatch of play to the next, without serves, reveals and
+// message screens in between.
+void BM_WindowFrame(benchmark::State& state)
+{
+    const int factor = static_cast<int>(state.range(0));
+    std::string folder = (std::filesystem::temp_directory_path() / "qxbench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    WriteProfileStrings(WithBackslash(folder) + "Quarx.ini", {{"Setting", "File", StageFile()},
+                                                              {"Setting", "Speed", "-10"},
+                                                              {"Display", "Scale", std::to_string(factor)}});
+    constexpr int64_t kFrames = 20000;
+    int64_t frames = 0, pixels = 0;
+    double us = 0, cpuUs = 0;
+    for (auto _ : state) {
+        World world;
+        world.AppFolder = folder;
+        world.Seed = 7;
+        QtPictureReader pictures;
+        QtTextPainter text;
+        game_window::frmMain form(world, pictures);
+        game_window::QtHost host(form, world, pictures);
+        Game game(world, host, text, pictures);
+        game_window::GameFormEvents events(game);
+        form.SetEvents(&events);
+        game.StartUp();
+        form.show();
+        while (!form.windowHandle()->isExposed()) QCoreApplication::processEvents();
+        if (form.Scale().Factor() != factor) {
+            state.SkipWithError("the screen does not hold the factor");
+            break;
+        }
+        game.Form_Load();
+
+        // The player: runs in every event dispatch of the loop.
+        QElapsedTimer clock;
+        clock.start();
+        int64_t last = -1;  // time of the previous dispatch in ordinary play, or -1
+        int64_t lastCpu = 0;
+        GameVars& v = world.Vars;
+        QTimer player;
+        player.setInterval(0);
+        QObject::connect(&player, &QTimer::timeout, [&] {
+            const int64_t now = clock.nsecsElapsed();
+            const int64_t cpu = ThreadCpuNs();
+            const int64_t painted =
+                RegionPixels(form.AREA()->Painted()) + RegionPixels(form.ScoreBord()->Painted());
+            form.AREA()->ResetPainted();
+            form.ScoreBord()->ResetPainted();
+            if (v.GameState != Playing || v.LastBall < 0) {
+                last = -1;
+                return;
+            }
+            // A frame that broke the last block ends in a message screen: not ordinary.
+            if (last >= 0 && v.BrokenCount != v.BlocksToBreak) {
+                us += static_cast<double>(now - last) / 1000.0;
+                cpuUs += static_cast<double>(cpu - lastCpu) / 1000.0;
+                pixels += painted;
+                ++frames;
+            }
+            last = now;
+            lastCpu = cpu;
+            const float x = v.Balls[0].X + 4 - 24 + static_cast<float>(frames % 23) - 11;
+            game.AREA_MouseMove(0, 0, x, 416);
+            if (frames >= kFrames) form.close();
+        });
+        player.start();
+        // Each click at a message screen serves or starts again; the loop runs inside.
+        while (!form.Closing()) {
+            last = -1;
+            game.AREA_Click();
+            QCoreApplication::processEvents();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (frames == 0) return;
+    // The processor time is the frame's cost; the wall time also holds whatever else the
+    // machine ran meanwhile.
+    const double perFrame = cpuUs / static_cast<double>(frames);
+    const double px = static_cast<double>(pixels) / static_cast<double>(frames);
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["frame_cpu_us"] = perFrame;
+    state.counters["frame_wall_us"] = us / static_cast<double>(frames);
+    state.counters["share_of_3ms_%"] = perFrame / 3000.0 * 100.0;
+    state.counters["pixels_per_frame"] = px;
+    state.counters["share_of_window_%"] = px / (640.0 * 453.0 * factor * factor) * 100.0;
+}
+BENCHMARK(BM_WindowFrame)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The real window without a display, on a screen that holds 3x.
+    const std::string config = (std::filesystem::temp_directory_path() / "qxbench-screen.json").string();
+    if (FILE* f = std::fopen(config.c_str(), "w")) {
+        std::fputs(
+            "{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": 2560, "
+            "\"height\": 1600, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}",
+            f);
+        std::fclose(f);
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.c_str());
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(config.c_str());
+    return 0;
+}

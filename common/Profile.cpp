@@ -612,6 +612,22 @@ bool SetAdded(AddedKeys& keys, std::string_view name, std::string_view spelling,
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+// "・" in code page 932. Its first byte can never follow ASCII in UTF-8, so a file holding
+// it after a header's text stays code page 932; readers ignore whatever follows a header's
+// last "]".
+constexpr std::string_view kCp932Mark = "\x81\x45";
+
+// True when bytes read in the encoding doc was read in, or in one that reads every byte the
+// same (code page 932 that has become plain ASCII).
+bool ReadsAsBefore(const ProfileDoc& doc, std::string_view bytes)
+{
+    std::size_t bom = 0;
+    if (DetectEncoding(bytes, bom) == doc.Enc) return true;
+    return doc.Enc == TextEncoding::Cp932 && std::all_of(bytes.begin(), bytes.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x80;
+           });
+}
+
 class Batch {
 public:
     explicit Batch(const ProfileDoc& d) : D(d), AddedTo(d.Sections.size()) {}
@@ -642,6 +658,15 @@ public:
             return true;
         };
         if (!storable("section", section) || !storable("key", key) || !storable("value", value)) return false;
+        // A key line must stay a key line with this key: "[k" with "]" in it would turn into a
+        // section header, and an "=" in a new key would end the key there.
+        if (key.find('=') != std::string_view::npos ||
+            (!key.empty() && key.front() == '[' &&
+             (key.find(']') != std::string_view::npos || value.find(']') != std::string_view::npos))) {
+            why = "the key " + Quoted(key) + " for [" + std::string(section) + "] with the value " +
+                  Quoted(value) + " would not read back as that key";
+            return false;
+        }
         const uint32_t s = Resolve(section);
         if (s != kNone) {
             uint32_t k = FindKey(D, s, key);
@@ -722,6 +747,18 @@ public:
     }
 
     bool Changed = false;
+    // Where Render puts kCp932Mark (kNone: nowhere).
+    uint32_t MarkAt = kNone;
+    // The end of the first header that this change keeps, where a mark can go (kNone: none).
+    uint32_t FirstKeptHeaderEnd() const
+    {
+        for (uint32_t sec = 1; sec < D.Sections.size(); ++sec) {
+            if (RemovedSections.count(sec) != 0) continue;
+            const std::size_t at = D.Sections[sec].HeaderAt;
+            return static_cast<uint32_t>(D.TrimmedEnd(at, D.LineEnd(at)));
+        }
+        return kNone;
+    }
 
     // The new file bytes.
     std::string Render() const
@@ -734,6 +771,7 @@ public:
         const std::size_t unit = D.Unit();
         std::vector<Edit> edits;
         std::string startBytes;
+        if (MarkAt != kNone) edits.push_back(Edit{MarkAt, MarkAt, -1, std::string(kCp932Mark)});
         for (const auto& [k, value] : Replaced) {
             // The whole line is replaced; the key keeps its bytes as they stand in the file.
             const std::size_t ts = D.Keys[k], lineEnd = D.LineEnd(ts), te = D.TrimmedEnd(ts, lineEnd);
@@ -1224,7 +1262,20 @@ bool ChangeProfileBatch(const std::string& file, const ProfileChange& change, st
             if (!batch.Apply(w.Section, w.Key, w.Value, why)) return Plan::Refused;
         }
         if (!batch.Changed) return Plan::Unchanged;
+        // A write never changes the encoding the file is read in: that would change how the
+        // keys it does not touch read. Code page 932 that would pass as UTF-8 gets a mark after
+        // its first header that stays; anything else that would change is refused.
         bytes = batch.Render();
+        if (!ReadsAsBefore(doc, bytes) && doc.Enc == TextEncoding::Cp932 &&
+            batch.FirstKeptHeaderEnd() != kNone) {
+            batch.MarkAt = batch.FirstKeptHeaderEnd();
+            bytes = batch.Render();
+        }
+        if (!ReadsAsBefore(doc, bytes)) {
+            why = std::string("after this change the file would no longer read as ") + EncodingName(doc.Enc) +
+                  ", which would change how its other keys read";
+            return Plan::Refused;
+        }
         return Plan::Changed;
     });
 }

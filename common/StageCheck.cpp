@@ -280,17 +280,18 @@ std::string StageFileUnusable(const std::string& path)
     return "";
 }
 
-int16_t CheckStageProblems(const std::string& path, const SheetPictureCheck& picture, const CheckLineFn& emit)
+int16_t CheckStageProblems(const std::string& path, const SheetPictureCheck& picture,
+                           const CheckLineFn& report)
 {
     const std::string file = BaseName(path);
     if (const std::string why = StageFileUnusable(path); !why.empty()) {
-        emit(file + ": the file " + why + " (" + path + ")", CheckPlace{});
+        report(file + ": the file " + why + " (" + path + ")", CheckPlace{});
         return 1;
     }
     bool any = false;
     std::vector<std::string> out;
     auto flush = [&](auto placeOf) {
-        for (const std::string& line : out) emit(line, placeOf(line));
+        for (const std::string& line : out) report(line, placeOf(line));
         any = any || !out.empty();
         out.clear();
     };

@@ -32,11 +32,11 @@ using CheckLineFn = std::function<void(const std::string& line, const CheckPlace
 std::string StageFileUnusable(const std::string& path);
 
 // Loads the file and every stage of its "Screen" list as the game does and passes every
-// problem to emit, as each part of the file is checked (the file's own rows first, then one
+// problem to report, as each part of the file is checked (the file's own rows first, then one
 // stage after another), so that a large file neither waits to the end nor holds every line.
 // 0 when there is none, 1 otherwise.
 int16_t CheckStageProblems(const std::string& path, const SheetPictureCheck& picture,
-                           const CheckLineFn& emit);
+                           const CheckLineFn& report);
 
 // The same, with the lines appended to out and, with places, one place per line.
 int16_t CheckStageProblems(const std::string& path, const SheetPictureCheck& picture,

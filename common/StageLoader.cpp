@@ -174,6 +174,7 @@ void ReadStageFile(StageModel& m, const std::string& path, Problems& p)
     if (p.Stop()) return;
 
     r.Count("Block", "Count", kBlockTypeMax + 1, "at most 101 block types", m.BlockTypeCount);
+    // KEEP: only entries below the new counts are read; the ones past them keep their values.
     for (int i = 0; i < m.BlockTypeCount && !p.Stop(); ++i)
         r.Sprite("Block", i, kSpriteColumns, m.BlockTypes[static_cast<size_t>(i)]);
     if (p.Stop()) return;
@@ -307,6 +308,7 @@ std::vector<ProfileWrite> StageScreenWrites(const StageModel& model, const std::
     const std::string& name = model.ScreenNames[static_cast<size_t>(model.CurScreen)];
     const int count = std::min<int>(model.BlockCount, kBlockMax);
     w.reserve(w.size() + static_cast<size_t>(std::max(count, 0)) + 3);
+    // KEEP: block keys above a smaller new Count stay in the file; readers stop at Count.
     w.push_back({name, "Count", std::to_string(std::max(count, 0))});
     for (int i = 1; i <= count; ++i)
         w.push_back({name, Key3(i), FormatBlockRow(model.Blocks[static_cast<size_t>(i)])});

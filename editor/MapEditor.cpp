@@ -42,6 +42,7 @@ MapEditor::MapEditor(EditorHost& host, PictureReader& reader) : host_(host), rea
 const SpriteDef& MapEditor::ChosenType() const
 {
     static const SpriteDef kNone{};
+    // cppcheck-suppress returnTempReference ; both branches are lvalues of one type: no temporary
     return ValidBlockType(CurBlockType) ? Model.BlockTypes[CurBlockType] : kNone;
 }
 

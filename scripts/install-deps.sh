@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the game need, and generates the
-# de_DE.UTF-8 locale the decimal-comma test reads numbers under.
-# Does nothing (and touches no package list) when everything is present.
+# Installs the Debian packages the build, the tests and the game need (clang and
+# libclang-rt-14-dev, which holds libFuzzer, only for make fuzz; cppcheck and clang-format
+# for the source checks), and generates the de_DE.UTF-8 locale the decimal-comma test reads
+# numbers under. Does nothing (and touches no package list) when everything is present.
 set -eu
 PKGS="cmake g++ make pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev \
-libbenchmark-dev fonts-ipafont-gothic xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick locales"
+libbenchmark-dev fonts-ipafont-gothic xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick locales \
+clang-format cppcheck clang libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

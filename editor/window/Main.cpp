@@ -1,5 +1,6 @@
 // QxTools, the stage editor.
 
+#include "common/Func.h"
 #include "editor/window/frmMain.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     qx::editor_window::frmMain window;
+    // The editor keeps its own settings beside the program.
+    window.SetDisplayFile(qx::WithBackslash(qx::AppFolder()) + "QxTools.ini");
     // The seed only picks the border and floor tiles of each shown screen.
     window.editor().Rnd.Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     window.show();

@@ -10,8 +10,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QImage>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -26,6 +29,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -37,11 +41,19 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-SurfaceView::SurfaceView(Surface& surface, QWidget* parent) : QWidget(parent), surface_(surface)
+SurfaceView::SurfaceView(Surface& surface, QPoint origin, const WindowScale& scale, QWidget* parent)
+    : QWidget(parent), surface_(surface), origin_(origin), scale_(scale)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(surface.Width(), surface.Height());
     setFocusPolicy(Qt::StrongFocus);
+    // The right button places and picks; it opens no menu here.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    Layout();
+}
+
+void SurfaceView::Layout()
+{
+    setGeometry(scale_.ToWidget(QRect(origin_, QSize(surface_.Width(), surface_.Height()))));
 }
 
 void SurfaceView::paintEvent(QPaintEvent* event)
@@ -50,20 +62,28 @@ void SurfaceView::paintEvent(QPaintEvent* event)
     const QImage image(reinterpret_cast<const uchar*>(surface_.Bits()), surface_.Width(), surface_.Height(),
                        surface_.Width() * 4, QImage::Format_RGB32);
     QPainter painter(this);
-    const QRect r = event->rect();
-    painter.drawImage(r, image, r);
+    const QRect r = event->region().boundingRect();
+    const int f = scale_.Factor();
+    DrawScaledImage(painter, image, event->region(), f, palette().color(QPalette::Window));
     for (const Rect& s : Shaded) {
-        const QRect shade(s.X, s.Y, s.W, s.H);
+        const QRect shade(s.X * f, s.Y * f, s.W * f, s.H * f);
         if (!shade.intersects(r)) continue;
         painter.fillRect(shade, QColor(0, 0, 0, 96));
         painter.fillRect(shade, QBrush(QColor(255, 255, 255, 72), Qt::BDiagPattern));
     }
 }
 
+QPointF SurfaceView::Local(const QMouseEvent& e) const
+{
+    // The surface pixel under the screen pixel, at any factor and device pixel ratio.
+    const QPoint p = scale_.LogicalPoint(*this, e) - origin_;
+    return QPointF(p.x(), p.y());
+}
+
 void SurfaceView::mouseMoveEvent(QMouseEvent* event)
 {
     if (onMouseMove) {
-        const QPointF p = event->position();
+        const QPointF p = Local(*event);
         onMouseMove(ButtonsFromQt(event->buttons()), ShiftStateFromQt(event->modifiers()),
                     static_cast<float>(p.x()), static_cast<float>(p.y()));
     }
@@ -72,7 +92,7 @@ void SurfaceView::mouseMoveEvent(QMouseEvent* event)
 void SurfaceView::mousePressEvent(QMouseEvent* event)
 {
     if (onMouseDown) {
-        const QPointF p = event->position();
+        const QPointF p = Local(*event);
         onMouseDown(ButtonsFromQt(event->button()), ShiftStateFromQt(event->modifiers()),
                     static_cast<float>(p.x()), static_cast<float>(p.y()));
     }
@@ -81,7 +101,7 @@ void SurfaceView::mousePressEvent(QMouseEvent* event)
 void SurfaceView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (onMouseUp) {
-        const QPointF p = event->position();
+        const QPointF p = Local(*event);
         onMouseUp(ButtonsFromQt(event->button()), ShiftStateFromQt(event->modifiers()), static_cast<float>(p.x()),
                   static_cast<float>(p.y()));
     }
@@ -110,7 +130,7 @@ void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
+frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_), scale_(*this)
 {
     InitAssets();
     setWindowTitle(QStringLiteral("Quarrix"));
@@ -129,8 +149,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
 
     editor_.GameFolder = AppFolder();
 
-    area_ = new SurfaceView(editor_.AREA, this);
-    area_->move(8, 8);
+    area_ = new SurfaceView(editor_.AREA, QPoint(8, 8), scale_, this);
     area_->setMouseTracking(true);
     area_->Shaded = OutOfPlayRects();
     area_->onMouseMove = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseMove(b, s, x, y); };
@@ -138,8 +157,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     area_->onMouseUp = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseUp(b, s, x, y); };
     area_->onLeave = [this] { editor_.AREA_MouseLeave(); };
 
-    scoreBord_ = new SurfaceView(editor_.ScoreBord, this);
-    scoreBord_->move(496, 8);
+    scoreBord_ = new SurfaceView(editor_.ScoreBord, QPoint(496, 8), scale_, this);
     scoreBord_->onMouseDown = [this](int16_t b, int16_t s, float x, float y) {
         editor_.ScoreBord_MouseDown(b, s, x, y);
     };
@@ -162,6 +180,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
         auto* b = new QPushButton(QString::fromUtf8(looks[i].Label), this);
         b->setGeometry(looks[i].Place);
         b->setToolTip(QString::fromUtf8(looks[i].Tip));
+        placed_.push_back({b, b->geometry()});
         connect(b, &QPushButton::clicked, this, [this, i] { editor_.BTN_Click(static_cast<int16_t>(i)); });
         btn_[static_cast<size_t>(i)] = b;
     }
@@ -174,6 +193,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     // The list opens as wide as the column, so that longer names show whole.
     mapName_->view()->setMinimumWidth(137);
     mapName_->setToolTip(QStringLiteral("編集するマップ (PageUp / PageDown)"));
+    placed_.push_back({mapName_, mapName_->geometry()});
     connect(mapName_, &QComboBox::activated, this,
             [this](int index) { editor_.MapName_Click(static_cast<int16_t>(index)); });
 
@@ -224,10 +244,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
 
     status_ = new QLabel(this);
     status_->setGeometry(496, 416, 137, 36);
+    placed_.push_back({status_, status_->geometry()});
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont small = status_->font();
-    small.setPixelSize(10);
-    status_->setFont(small);
     savedTimer_ = new QTimer(this);
     savedTimer_->setSingleShot(true);
     connect(savedTimer_, &QTimer::timeout, this, [this] { StatusChanged(); });
@@ -256,19 +274,92 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_)
     QWidget* const order[] = {area_,   scoreBord_, btn_[0], btn_[1],  setButton_, btn_[2],
                               btn_[3], btn_[4],    btn_[5], mapName_, mapButton_};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-    StatusChanged();
+    frmMain::StatusChanged();  // this class's own: the window is being built
+
+    baseFont_ = font();
+    scale_.AfterChange = [this] { Layout(); };
+    // The size keys, whatever control has the focus: taken at the window, before any widget.
+    qApp->installEventFilter(this);
+}
+
+frmMain::~frmMain()
+{
+    qApp->removeEventFilter(this);
+    EndTestGame();
+}
+
+void frmMain::Layout()
+{
+    const int f = scale_.Factor();
+    area_->Layout();
+    scoreBord_->Layout();
+    for (const Placed& p : placed_) p.widget->setGeometry(scale_.ToWidget(p.logical));
+    QFont scaled = baseFont_;
+    if (scaled.pixelSize() > 0) {
+        scaled.setPixelSize(scaled.pixelSize() * f);
+    } else {
+        scaled.setPointSizeF(scaled.pointSizeF() * f);
+    }
+    setFont(scaled);
+    QFont small = scaled;
+    small.setPixelSize(10 * f);  // the status lines are smaller than the controls' text
+    status_->setFont(small);
+    update();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    if (!scaleLoaded_) {
+        scaleLoaded_ = true;
+        scale_.Load(displayFile_);
+    }
+    QWidget::showEvent(event);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scale_.Resized();
+}
+
+void frmMain::paintEvent(QPaintEvent* event)
+{
+    // Full screen: black around the logical window, which keeps its own background.
+    if (!scale_.FullScreen()) return;
+    QPainter p(this);
+    const QRect inside = scale_.ToWidget(QRect(0, 0, kLogicalWidth, kLogicalHeight));
+    for (const QRect& r : event->region().subtracted(QRegion(inside))) p.fillRect(r, Qt::black);
+}
+
+void frmMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    scale_.FillMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the copy sent to this window: one per key, none from the dialogs.
+    if (watched == nullptr || watched != windowHandle()) return false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        return scale_.HandleKey(*static_cast<QKeyEvent*>(event));
+    return false;
 }
 
 QPushButton* frmMain::MenuButton(const char* label, QRect place, const char* tip)
 {
     auto* b = new QPushButton(QString::fromUtf8(label), this);
     b->setGeometry(place);
+    placed_.push_back({b, place});
     b->setToolTip(QString::fromUtf8(tip));
     // The menu drops from a plain button: a button's own menu would draw an arrow that these
     // narrow buttons have no room for.
     auto* menu = new QMenu(b);
-    connect(b, &QPushButton::clicked, menu,
-            [b, menu] { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); });
+    connect(b, &QPushButton::clicked, menu, [b, menu] {
+        menu->setFont(b->font());  // a popup is a window of its own: it takes no scaled font
+        menu->popup(b->mapToGlobal(QPoint(0, b->height())));
+    });
     return b;
 }
 
@@ -347,13 +438,13 @@ void frmMain::FileWritten()
     if (checks_->isVisible()) checks_->Update();
 }
 
-frmMain::~frmMain() { EndTestGame(); }
-
 void frmMain::Beep() { QApplication::beep(); }
 
 void frmMain::MessageBox(const std::string& text)
 {
-    QMessageBox::warning(this, QString::fromLatin1(kTitle), Q(text));
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kTitle), Q(text), QMessageBox::Ok, this);
+    ScaleDialog(box, scale_.Factor());
+    box.exec();
 }
 
 std::string frmMain::ChooseStageFile()
@@ -373,6 +464,7 @@ bool frmMain::InputBox(const std::string& prompt, std::string& text)
     box.setTextValue(Q(text));
     // The rest of the window speaks Japanese; the toolkit's own words would be English.
     box.setCancelButtonText(QStringLiteral("キャンセル"));
+    ScaleDialog(box, scale_.Factor());
     if (box.exec() != QDialog::Accepted) return false;
     text = box.textValue().toStdString();
     return true;
@@ -387,6 +479,7 @@ SaveChoice frmMain::AskSaveChanges()
     box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
     box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    ScaleDialog(box, scale_.Factor());
     const int answer = box.exec();
     if (answer == QMessageBox::Save) return SaveChoice::Save;
     if (answer == QMessageBox::Discard) return SaveChoice::Discard;
@@ -407,7 +500,7 @@ void frmMain::Refresh(Surface& surface)
     if (!view) return;
     // Only what was drawn is painted again.
     QRegion region;
-    for (const Rect& r : drawn) region += QRect(r.X, r.Y, r.W, r.H);
+    for (const Rect& r : drawn) region += ScaledRect(r, scale_.Factor());
     view->update(region);
 }
 

@@ -7,6 +7,7 @@
 #include "editor/MapEditor.h"
 #include "editor/window/CheckPanel.h"
 #include "game/render/qt/QtPictureReader.h"
+#include "game/render/qt/WindowScale.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -14,6 +15,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -25,11 +28,15 @@ class QTimer;
 
 namespace qx::editor_window {
 
-// A picture control: shows a surface's pixels as they are, without a copy.
+// A picture control: shows a surface's pixels without a copy, factor x factor screen
+// pixels per surface pixel; mouse positions are the surface pixels under the pointer.
 class SurfaceView : public QWidget {
 public:
-    SurfaceView(Surface& surface, QWidget* parent);
+    // origin: the control's top-left pixel in the logical window; scale maps the pointer.
+    SurfaceView(Surface& surface, QPoint origin, const WindowScale& scale, QWidget* parent);
     Surface& surface() { return surface_; }
+    // Places the control at the window's present factor.
+    void Layout();
     std::function<void(int16_t button, int16_t shift, float x, float y)> onMouseMove;
     std::function<void(int16_t button, int16_t shift, float x, float y)> onMouseDown;
     std::function<void(int16_t button, int16_t shift, float x, float y)> onMouseUp;
@@ -48,8 +55,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    QPointF Local(const QMouseEvent& e) const;
+
     Surface& surface_;
     int wheelRest_ = 0;  // eighths of a degree not yet a step
+    QPoint origin_;
+    const WindowScale& scale_;
 };
 
 class frmMain : public QWidget, public EditorHost {
@@ -61,9 +72,14 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
+    // The settings file whose [Display] section holds the factor and full screen; read
+    // when the window is first shown. Without one the factor is the largest that fits.
+    void SetDisplayFile(const std::string& iniFile) { displayFile_ = iniFile; }
+    WindowScale& Scale() { return scale_; }
     MapEditor& editor() { return editor_; }
     SurfaceView* AREA() { return area_; }
     SurfaceView* ScoreBord() { return scoreBord_; }
+    // cppcheck-suppress CastIntegerToAddressAtReturn ; btn_ holds pointers (Qt's type unseen by cppcheck)
     QPushButton* BTN(int i) { return btn_[static_cast<size_t>(i)]; }
     QComboBox* MapName() { return mapName_; }
     QLabel* Status() { return status_; }
@@ -98,13 +114,29 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Ends a running test-play game and removes its copy.
     void EndTestGame();
+    void Layout();
+    // Where each control lies in the logical window.
+    struct Placed {
+        QWidget* widget;
+        QRect logical;
+    };
 
     QtPictureReader reader_;
     MapEditor editor_;
+    WindowScale scale_;
+    std::string displayFile_;
+    bool scaleLoaded_ = false;
+    std::vector<Placed> placed_;
+    QFont baseFont_;
     SurfaceView* area_ = nullptr;
     SurfaceView* scoreBord_ = nullptr;
     std::array<QPushButton*, kButtons> btn_{};

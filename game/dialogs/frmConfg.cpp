@@ -5,6 +5,7 @@
 #include "common/StageLoader.h"
 #include "game/render/qt/QtPictureReader.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QIcon>
@@ -28,6 +29,8 @@ const QColor kGreen(0, 128, 0);
 const QColor kDarkGrey(64, 64, 64);
 const QColor kYellow(255, 255, 0);
 const QColor kLightText(255, 255, 255);
+constexpr int kWidth = 313;  // the dialog's own size, before any enlargement
+constexpr int kHeight = 243;
 
 // A label that acts on a click (press and release over it).
 class LinkLabel : public QLabel {
@@ -73,7 +76,7 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     setWindowTitle(QStringLiteral("CONFIG"));
     const QIcon icon(QString::fromLatin1(kIconImage));
     setWindowIcon(icon);
-    setFixedSize(313, 243);
+    setFixedSize(kWidth, kHeight);
     setFont(DialogFont());
 
     image1_ = new QLabel(this);
@@ -106,7 +109,11 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     Place(lbl_[0], 8, 148, 73, 17, kLightText);
     cmb_ = new QComboBox(this);
     cmb_->setGeometry(88, 144, 217, 20);
+    // The open list takes the keys itself; installed after the list's own filter, this one
+    // sees them first.
+    cmbList_ = cmb_->view();
     cmb_->installEventFilter(this);
+    cmbList_->installEventFilter(this);
     lbl_[1] = new QLabel(QStringLiteral("最高スピード"), this);
     Place(lbl_[1], 8, 180, 73, 17, kLightText);
     dsp_[0] = new QLabel(QStringLiteral("0"), this);
@@ -121,6 +128,10 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     btn_[0]->setGeometry(8, 208, 73, 25);
     btn_[1] = new QPushButton(QStringLiteral("閉じる"), this);
     btn_[1]->setGeometry(232, 208, 73, 25);
+    nextGameNote_ = new QLabel(QStringLiteral("ステージは次のゲームから"), this);
+    Place(nextGameNote_, 84, 213, 145, 17, kYellow);
+    nextGameNote_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    nextGameNote_->setVisible(!StageFileAppliesAtOnce(w_));
 
     connect(cmb_, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (row >= 0) selectedFile_ = static_cast<int16_t>(row);  // CMB_Click
@@ -187,6 +198,8 @@ void frmConfg::paintEvent(QPaintEvent* event)
     QDialog::paintEvent(event);
     QPainter p(this);
     p.fillRect(rect(), kBackground);
+    // The window may show the dialog enlarged by a whole factor.
+    p.scale(static_cast<qreal>(width()) / kWidth, static_cast<qreal>(height()) / kHeight);
     p.setPen(QColor(128, 128, 128));
     p.drawLine(8, 127, 304, 127);
     p.setPen(Qt::white);
@@ -196,11 +209,17 @@ void frmConfg::paintEvent(QPaintEvent* event)
 bool frmConfg::eventFilter(QObject* watched, QEvent* event)
 {
     // CMB_KeyDown: the stage file is chosen with the mouse; keys would change the row
-    // without the player seeing the list. Tab still moves the focus on, and Esc still
-    // closes the dialog as "閉じる" does.
-    if (watched == cmb_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    // without the player seeing the list, and on the open list arrows and Enter would pick
+    // another file. Tab still moves the focus on, and Esc still closes the open list, or
+    // the dialog as "閉じる" does.
+    const bool onList = watched == cmbList_;
+    // The open list picks the row on Enter already at the shortcut check, before the press.
+    const QEvent::Type type = event->type();
+    if ((watched == cmb_ || onList) && (type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+                                        (onList && type == QEvent::ShortcutOverride))) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape) return true;
+        const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        if (key != Qt::Key_Escape && !(tab && !onList)) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

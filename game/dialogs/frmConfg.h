@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -37,6 +38,8 @@ public:
     QComboBox* CMB() const { return cmb_; }
     QScrollBar* SSpeed() const { return sspeed_; }
     QPushButton* BTN(int i) const { return btn_.at(static_cast<size_t>(i)); }
+    // Shown while a game is on: a stage file chosen then applies from the next game.
+    QLabel* NextGameNote() const { return nextGameNote_; }
     int16_t SelectedFile() const { return selectedFile_; }
     // The files behind CMB's rows, in the same order.
     const std::vector<StageFileEntry>& LST() const { return files_; }
@@ -64,8 +67,10 @@ private:
     std::array<QLabel*, 2> info_{};
     std::array<QLabel*, 2> lbl_{};
     QComboBox* cmb_ = nullptr;
+    QAbstractItemView* cmbList_ = nullptr;  // CMB's drop-down list
     QScrollBar* sspeed_ = nullptr;
     std::array<QPushButton*, 2> btn_{};
+    QLabel* nextGameNote_ = nullptr;
 };
 
 }  // namespace qx

@@ -77,8 +77,12 @@ int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& me
     }
 
     const std::string path = WithBackslash(w.AppFolder) + fileName;
+    const bool atOnce = StageFileAppliesAtOnce(w);
+    // During a game the file is read into a scratch model: the one in play stays whole.
+    std::unique_ptr<StageModel> scratch = atOnce ? nullptr : std::make_unique<StageModel>();
+    StageModel& target = atOnce ? w.Model : *scratch;
     std::string error;
-    const int16_t r = LoadStageFile(w.Model, path, &error);
+    const int16_t r = LoadStageFile(target, path, &error);
     if (r == kStageRejected) {
         // The model still holds the old file, so StageFile keeps pointing at it: the game
         // never plays one file's stages with another file's data.
@@ -88,17 +92,42 @@ int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& me
         return r;
     }
 
+    const std::string previous = w.PendingStage ? w.PendingStage->Previous : w.Set.StageFile;
     w.Set.StageFile = path;
     SaveSettings(w.Set);
 
     // The chosen set plays with its own sheet, as it would after a restart.
     Surface sheet = builtInSheet;
-    if (!w.Model.ImageFile.empty()) LoadSheetPicture(w.Model.ImageFile, sheet, pictures, messageBox);
-    w.Surf.pic = std::move(sheet);
-    w.Surf.pic.MarkAllDrawn();
+    if (!target.ImageFile.empty()) LoadSheetPicture(target.ImageFile, sheet, pictures, messageBox);
+    if (atOnce) {
+        w.PendingStage.reset();
+        w.Surf.pic = std::move(sheet);
+        w.Surf.pic.MarkAllDrawn();
+    } else {
+        w.PendingStage = PendingStageFile{path, previous, std::move(sheet)};
+    }
 
     w.Set.SaveEnabled = -1;
     return r;
+}
+
+bool StageFileAppliesAtOnce(const World& w) { return w.Vars.GameState == Title; }
+
+void LoadPendingStageFile(World& w, const MessageBoxFn& messageBox)
+{
+    if (!w.PendingStage) return;
+    PendingStageFile pending = std::move(*w.PendingStage);
+    w.PendingStage.reset();
+    std::string error;
+    if (LoadStageFile(w.Model, pending.Path, &error) == kStageRejected) {
+        // Changed since it was chosen: the set in the model goes on being played.
+        if (messageBox) messageBox("Quarrix", error);
+        w.Set.StageFile = pending.Previous;
+        SaveSettings(w.Set);
+        return;
+    }
+    w.Surf.pic = std::move(pending.Sheet);
+    w.Surf.pic.MarkAllDrawn();
 }
 
 }  // namespace qx

@@ -42,7 +42,18 @@ std::string VersionText(int major, int minor, int revision);
 // SaveEnabled = true. Returns the loader's result. On kStageRejected (or an empty
 // fileName) the model, StageFile and pic keep what they held, the loader's message goes to
 // messageBox (not for an empty name), and only the speed is stored.
+// Outside the title (a game is on) the speed applies at once and the file is checked and
+// stored the same way, but the model and pic stay the running game's: the file and its
+// sheet wait in w.PendingStage for LoadPendingStageFile.
 int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& messageBox,
                        const std::string& fileName, int16_t speed, const Surface& builtInSheet);
+
+// True when "登録" would load the chosen file at once (the title is shown).
+bool StageFileAppliesAtOnce(const World& w);
+
+// At the return to the title: loads w.PendingStage, if any, into the model and pic. A file
+// the loader now refuses leaves both as they were and StageFile back at the previous file,
+// with the loader's message.
+void LoadPendingStageFile(World& w, const MessageBoxFn& messageBox);
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "common/StageLoader.h"
+#include "game/play/Config.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,8 @@ constexpr std::array<double, 11> kBarYFactor{-1.8, -1.6, -1.4, -1.2, -1.1, -1.0,
                                              -0.9, -0.8, -0.6, -0.4, -0.2};
 
 const SpriteDef kNoSprite{};
+
+constexpr int kShortestFrameDelay = 3;  // ms: the smallest positive delay of the formula
 
 // A draw of the generator in single precision. Rounding a value just below 1 to float can
 // give 1.0f; the draw must stay in [0, 1), or the item choice would run past every weight.
@@ -109,7 +112,9 @@ int Game::FrameDelay() const
     // player knows; a negative result must not reach the sleep, and a huge one is held to
     // the 16-bit range.
     int32_t ms = (static_cast<int32_t>(w_.Set.Speed) + 10 - w_.Vars.SpeedLevel) * 3;
-    if (ms < 0) return 0;
+    // No pause at all would run the game as fast as the machine allows: zero or less (Speed
+    // 0 at the top level, a negative Speed) takes the shortest delay the formula gives.
+    if (ms <= 0) return kShortestFrameDelay;
     if (ms > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
     return ms;
 }
@@ -184,11 +189,19 @@ void Game::AREA_Click()
         case GameOver:
         case AllCleared:
             v.GameState = Title;
+            LoadPendingStageFile(
+                w_, [this](const std::string&, const std::string& text) { ShowMessageOnce(text); });
             BuildBackground();
             ResetGame();
             BitBlt(w_.Surf.AREA, 0, 0, w_.Surf.svPic[0].Width(), w_.Surf.svPic[0].Height(), w_.Surf.svPic[0],
                    0, 0, Rop::SRCCOPY);
             ShowTitle();
+            // The title is reached by the pointer as at start-up (CONFIG, leaving the window);
+            // the click that starts the next game takes it again.
+            host_.ClipCursor(nullptr);
+            v.MouseCaptured = 0;
+            host_.SetFieldPointer(false);
+            host_.SetCaption(kCaptionPlaying);
             break;
         case ScreenCleared:
             v.GameState = Playing;
@@ -319,6 +332,7 @@ void Game::RunGameLoop()
         Tick();
         host_.Sleep(FrameDelay());
         if (v.BrokenCount == v.BlocksToBreak) ShowStageClear();
+        // KEEP: a miss in the frame of the clear wins; the clear record is already updated.
         if (v.LastBall < 0) ShowMiss();
         if (host_.Closing()) break;
         host_.DoEvents();
@@ -387,7 +401,7 @@ void Game::StepBall(int16_t i)
         vel.DY = vel.DY * 3;
     }
 
-    // At most one block per ball and frame: the first in index order.
+    // KEEP: at most one block per ball and frame, the first in index order.
     int16_t count = m.BlockCount;
     if (count > kBlockMax) count = kBlockMax;
     int16_t hit = 0;
@@ -610,7 +624,7 @@ void Game::ResetGame()
 {
     GameVars& v = w_.Vars;
     v.Score = 0;
-    v.HiScore = 0;
+    v.HiScore = 0;  // KEEP: reset with each game and never raised; the board shows 0.
     v.Lives = 3;
     v.BrokenCount = 0;
     v.BlocksToBreak = 0;
@@ -628,7 +642,8 @@ void Game::PrepareStage()
     int16_t rc = LoadScreenBlocks(
         m, w_.Set.StageFile, [this](int16_t i) { qx::DrawBlock(w_.Model, w_.Surf.pic, i, w_.Surf.svPic[1]); },
         &error);
-    if (rc == kStageRejected) {
+    stageRejected_ = rc == kStageRejected;
+    if (stageRejected_) {
         // The stage plays as an empty one; the player hears about it once.
         m.BlockCount = 0;
         ShowMessageOnce(error.empty() ? w_.Set.StageFile + ": stage cannot be loaded" : error);
@@ -702,7 +717,8 @@ void Game::ShowStageClear()
         v.GameState = ScreenCleared;
     }
     host_.Refresh(w_.Surf.AREA);
-    if (!w_.TestPlay && m.CurScreen > w_.Set.ClearRecord) {
+    // An empty stage that stands in for a refused one was never played: no record for it.
+    if (!w_.TestPlay && !stageRejected_ && m.CurScreen > w_.Set.ClearRecord) {
         w_.Set.ClearRecord = m.CurScreen;
         SaveClearRecord(w_.Set, m.StageName);
     }

@@ -63,6 +63,14 @@ struct TestPlayRun {
     int16_t Screen = 0;
 };
 
+// A stage file chosen in CONFIG while a game was on: it is loaded when the game next shows
+// the title, so the running game keeps the data it started with.
+struct PendingStageFile {
+    std::string Path;      // the new StageFile, already stored
+    std::string Previous;  // the StageFile whose data the model holds
+    Surface Sheet;         // its sheet picture, read when it was chosen
+};
+
 // Everything one run of the game owns; a test makes a fresh one.
 struct World {
     std::string AppFolder;  // folder of the program, without trailing "/"
@@ -76,6 +84,7 @@ struct World {
     // and qxplay fix it, so the core itself never reads the time.
     uint64_t Seed = 0;
     std::optional<TestPlayRun> TestPlay;
+    std::optional<PendingStageFile> PendingStage;
 };
 
 // Play-field geometry shared by the ball, the bar and the pointer clip.
@@ -147,7 +156,7 @@ private:
     void ShowTitle();
     void ShowMiss();
     void ShowStageClear();
-    // (Speed + 10 - SpeedLevel) * 3, never negative.
+    // (Speed + 10 - SpeedLevel) * 3; 3 ms where that is 0 or less.
     int FrameDelay() const;
     // Index of the last stage that can be played: ScreenCount kept within 0..100.
     int16_t LastScreen() const;
@@ -165,6 +174,7 @@ private:
     PictureReader& pictures_;
     std::string startUpMessage_;  // a rejected stage file, shown by Form_Load
     std::set<std::string> messagesShown_;
+    bool stageRejected_ = false;  // the stage in play was refused by the loader
 };
 
 }  // namespace qx

@@ -15,6 +15,8 @@ public:
     virtual void DoEvents() = 0;
     // Waits for the next event and dispatches it (a paused game uses no CPU).
     virtual void WaitEvents() = 0;
+    // Waits ms between frames. A window may handle events meanwhile, and ends the wait
+    // early once it is closing.
     virtual void Sleep(int ms) = 0;
     // True once the window is closing: every running loop ends.
     virtual bool Closing() const = 0;

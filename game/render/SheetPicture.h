@@ -21,6 +21,9 @@ public:
 // an unreadable picture, with error number kPictureTooLarge, before it costs memory.
 constexpr int kPictureMaxSide = 4096;
 constexpr int kPictureTooLarge = 1100;
+// Error number of the message for a sheet file that exists but cannot be read; the picture
+// reader's own failures number from 1000 up.
+constexpr int kSheetUnreadable = 1002;
 
 using MessageBoxFn = std::function<void(const std::string& title, const std::string& text)>;
 
@@ -28,9 +31,11 @@ using MessageBoxFn = std::function<void(const std::string& title, const std::str
 enum PictureResult : int16_t {
     kPictureLoaded = 0,       // loaded into pic
     kPictureNoData = 1,       // path is kNoDataSheet: the built-in sheet stays
-    kPictureNotFound = 10,    // CheckFile(path) is not 0
-    kPictureUnreadable = 99,  // the reader failed or the picture is above kPictureMaxSide a side,
-                              // after messageBox("ZezirOzu", number ":" description)
+    kPictureNotFound = 10,    // missing or empty (CheckFile 10 or 1)
+    // the file is there but cannot be read (a folder, a device, no permission), the reader
+    // failed, or the picture is above kPictureMaxSide a side; after messageBox("ZezirOzu",
+    // number ":" description), which for an unreadable file names it and the reason
+    kPictureUnreadable = 99,
 };
 
 // Loads the sheet at path (resolved with ResolvePath first) into pic; pic is unchanged

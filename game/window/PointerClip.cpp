@@ -1,5 +1,6 @@
 #include "game/window/PointerClip.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
 
@@ -79,6 +80,18 @@ void PointerClip::Retry() {
     grabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(reply);
     std::free(error);
+}
+
+void PointerClip::Warp(const QPoint& device)
+{
+    if (conn_ && top_.windowHandle()) {
+        xcb_warp_pointer(conn_, XCB_NONE, static_cast<xcb_window_t>(top_.winId()), 0, 0, 0, 0,
+                         static_cast<int16_t>(device.x()), static_cast<int16_t>(device.y()));
+        xcb_flush(conn_);
+        return;
+    }
+    const qreal ratio = top_.devicePixelRatioF();
+    QCursor::setPos(top_.mapToGlobal(QPointF(device.x() / ratio, device.y() / ratio)).toPoint());
 }
 
 void PointerClip::Ungrab() {

@@ -1,7 +1,9 @@
 #pragma once
 // Confines the X pointer to a rectangle of a window, the way the game's capture needs it:
 // an active pointer grab whose confine-to window is an input-only child window covering
-// the rectangle. Without an X connection (offscreen tests) it only remembers the rectangle.
+// the rectangle, and warps the pointer. Both in the window's device pixels, so that no
+// device pixel ratio can round them. Without an X connection (offscreen tests) it only
+// remembers the rectangle, and warps through Qt.
 
 #include <QtCore/QRect>
 
@@ -21,9 +23,11 @@ public:
     PointerClip(const PointerClip&) = delete;
     PointerClip& operator=(const PointerClip&) = delete;
 
-    // Confines the pointer to rect (top-level client coordinates, right/bottom exclusive).
+    // Confines the pointer to rect (top-level client device pixels, right/bottom exclusive).
     // When the grab cannot be taken now (window not viewable) it is taken at the next Retry.
     void Confine(const QRect& rect);
+    // Moves the pointer to a device pixel of the top-level window.
+    void Warp(const QPoint& device);
     // Lets the pointer go and forgets the rectangle.
     void Release();
     // Drops the grab but keeps the rectangle (window hidden, deactivated, modal dialog).

@@ -4,13 +4,11 @@
 #include "game/dialogs/frmStage.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QThread>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QBitmap>
 #include <QtGui/QRegion>
 #include <QtWidgets/QMessageBox>
-
-
 
 namespace qx::game_window {
 
@@ -32,9 +30,14 @@ QtHost::QtHost(frmMain& form, World& world, PictureReader& pictures)
 
 QtHost::~QtHost() { form_.Clip().Release(); }
 
-void QtHost::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtHost::DoEvents()
+{
+    Present();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void QtHost::WaitEvents() {
+    Present();
     // Nothing more comes for a window that is gone.
     if (!Closing()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -42,9 +45,21 @@ void QtHost::WaitEvents() {
 }
 
 void QtHost::Sleep(int ms) {
-    // Only an event dispatch can close the window, and none runs while sleeping.
-    if (ms > 0 && !Closing()) {
-        QThread::msleep(static_cast<unsigned long>(ms));
+    // The frame is seen while the game sleeps.
+    Present();
+    if (ms <= 0 || Closing()) {
+        return;
+    }
+    // Wait on the event queue, not blind: a close request or Esc during a long frame delay
+    // ends the wait at once. Events that arrive meanwhile are handled as the frame's
+    // dispatch would handle them; the timer only wakes the wait at the time limit.
+    const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(ms);
+    while (!Closing() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -61,20 +76,50 @@ void QtHost::Refresh(Surface& surface) {
     } else {
         return;  // hidden surfaces are never shown
     }
-    QRegion region;
-    for (const Rect& r : surface.TakeDrawn()) {
-        if (!r.Empty()) {
-            region += QRect(r.X, r.Y, r.W, r.H);
-        }
+    // Only what differs from what the view shows: the board's rows are redrawn every frame
+    // with the same digits.
+    for (const Rect& r : view->Shown().Changed(surface, surface.TakeDrawn())) {
+        pending_ += ScaledRect(r, view->Factor()).translated(view->pos());
     }
-    if (!region.isEmpty()) {
+    if (view == form_.AREA()) {
         // At once, not at the next event dispatch: the row-by-row reveal must be seen.
-        view->repaint(region);
+        Present();
+    }
+}
+
+void QtHost::Present()
+{
+    if (pending_.isEmpty()) {
+        return;
+    }
+    const QRegion region = pending_;
+    pending_ = QRegion();
+    if (!Closing()) {
+        // Every view but the last is only marked; the last one's repaint then paints
+        // everything marked and sends it to the screen in one pass: one repaint per
+        // frame, not one per surface.
+        SurfaceView* last = nullptr;
+        QRegion lastPart;
+        for (SurfaceView* v : {form_.ScoreBord(), form_.AREA()}) {
+            const QRegion part = region.intersected(v->geometry()).translated(-v->pos());
+            if (part.isEmpty()) {
+                continue;
+            }
+            if (last) {
+                last->update(lastPart);
+            }
+            last = v;
+            lastPart = part;
+        }
+        if (last) {
+            last->repaint(lastPart);
+        }
     }
 }
 
 void QtHost::SetCursorPos(int fieldX, int fieldY) {
-    QCursor::setPos(form_.AREA()->mapToGlobal(QPoint(fieldX, fieldY)));
+    form_.Clip().Warp(
+        form_.Scale().DevicePoint(fieldX + frmMain::kFieldOrigin.x(), fieldY + frmMain::kFieldOrigin.y()));
 }
 
 void QtHost::ClipCursor(const Rect* field) {
@@ -82,8 +127,10 @@ void QtHost::ClipCursor(const Rect* field) {
         form_.Clip().Release();
         return;
     }
-    const QPoint topLeft = form_.AREA()->mapTo(&form_, QPoint(field->X, field->Y));
-    form_.Clip().Confine(QRect(topLeft, QSize(field->W, field->H)));
+    // Exactly the screen pixels that map into the field rectangle.
+    const QPoint o = frmMain::kFieldOrigin;
+    form_.Clip().Confine(
+        form_.Scale().DeviceRect(Rect{field->X + o.x(), field->Y + o.y(), field->W, field->H}));
 }
 
 void QtHost::SetFieldPointer(bool blank) {
@@ -96,6 +143,8 @@ void QtHost::SetFieldPointer(bool blank) {
 
 template <class Dialog>
 void QtHost::RunModal(Dialog& dialog) {
+    Present();
+    ScaleDialog(dialog, form_.Scale().Factor());
     // A confined pointer could not reach the dialog's buttons; confinement comes back after.
     form_.Clip().Suspend();
     // Keys go to the dialog at once, also where no window manager hands it the focus.
@@ -122,6 +171,10 @@ void QtHost::MessageBox(const std::string& title, const std::string& text) {
     RunModal(box);
 }
 
-void QtHost::Close() { form_.close(); }
+void QtHost::Close()
+{
+    Present();
+    form_.close();
+}
 
 }  // namespace qx::game_window

@@ -7,6 +7,7 @@
 #include "game/window/frmMain.h"
 
 #include <QtGui/QCursor>
+#include <QtGui/QRegion>
 
 namespace qx::game_window {
 
@@ -20,8 +21,13 @@ public:
     void Sleep(int ms) override;
     bool Closing() const override { return form_.Closing(); }
     void SetCaption(const std::string& text) override;
-    // Repaints at once exactly the rectangles drawn on AREA or ScoreBord since last time.
+    // Presents what was drawn on AREA or ScoreBord since last time and differs from what
+    // the view shows. The board's rectangles wait for the field's: a frame draws the board,
+    // then the field, and is presented in one repaint. Anything still waiting goes out
+    // before events are dispatched, a sleep, or a dialog.
     void Refresh(Surface& surface) override;
+    // Presents what waits, in one repaint.
+    void Present();
     void SetCursorPos(int fieldX, int fieldY) override;
     void ClipCursor(const Rect* field) override;
     void SetFieldPointer(bool blank) override;
@@ -38,6 +44,7 @@ private:
     World& world_;
     PictureReader& pictures_;
     QCursor blank_;
+    QRegion pending_;  // window coordinates
 };
 
 }  // namespace qx::game_window

@@ -13,6 +13,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QWindow>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 
 namespace qx::game_window {
 
@@ -20,7 +21,8 @@ namespace {
 
 constexpr QColor kBoardBackground(128, 128, 255);
 
-float FieldCoord(qreal v) { return static_cast<float>(v); }
+// A point of the logical window, relative to a part of it.
+float Coord(int logical, int origin) { return static_cast<float>(logical - origin); }
 
 }  // namespace
 
@@ -34,24 +36,15 @@ SurfaceView::SurfaceView(const Surface& surface, QColor background, QWidget* par
 void SurfaceView::paintEvent(QPaintEvent* event) {
     painted_ += event->region();
     QPainter p(this);
-    const QRect own(0, 0, surface_.Width(), surface_.Height());
-    if (own.isEmpty() || !surface_.Bits()) {
+    if (surface_.Width() <= 0 || surface_.Height() <= 0 || !surface_.Bits()) {
         p.fillRect(event->rect(), background_);
         return;
     }
     // A view of the pixels, not a copy: a const buffer keeps QImage from ever detaching.
     const QImage image(reinterpret_cast<const uchar*>(surface_.Bits()), surface_.Width(),
                        surface_.Height(), surface_.Width() * 4, QImage::Format_RGB32);
-    for (const QRect& r : event->region()) {
-        const QRect inside = r.intersected(own);
-        if (!inside.isEmpty()) {
-            p.drawImage(inside.topLeft(), image, inside);
-        }
-        // A surface smaller than its control (an odd picture) leaves the rest in the
-        // control's background colour.
-        for (const QRect& rest : QRegion(r).subtracted(QRegion(own))) {
-            p.fillRect(rest, background_);
-        }
+    for (const Rect& r : DrawScaledImage(p, image, event->region(), factor_, background_)) {
+        shown_.Shown(surface_, r);
     }
 }
 
@@ -69,7 +62,8 @@ void SurfaceView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 frmMain::frmMain(World& world, PictureReader& pictures, QWidget* parent)
-    : QWidget(parent), world_(world), pictures_(pictures), clip_(*this) {
+    : QWidget(parent), world_(world), pictures_(pictures), clip_(*this), scale_(*this)
+{
     InitAssets();
     setObjectName("frmMain");
     setWindowTitle(QStringLiteral("Quarrix"));
@@ -103,12 +97,25 @@ frmMain::frmMain(World& world, PictureReader& pictures, QWidget* parent)
     logo_->setObjectName("Logo");
     logo_->setGeometry(496, 8, 137, 87);
     logo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    logo_->setPixmap(QPixmap(QString::fromUtf8(kLogoImage)));
+    logoPicture_ = QPixmap(QString::fromUtf8(kLogoImage));
+    logo_->setPixmap(logoPicture_);
 
     board_ = new SurfaceView(s.ScoreBord, kBoardBackground, this);
     board_->setObjectName("ScoreBord");
     board_->setGeometry(496, 104, 137, 345);
     board_->OnPress = [this](QMouseEvent* e) { BoardPress(e); };
+    // The right button on the field and the board is the game's; elsewhere it opens the
+    // display menu.
+    area_->setContextMenuPolicy(Qt::PreventContextMenu);
+    board_->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    // Changing the size while playing pauses exactly as a click does: the grab is let go
+    // before its rectangle goes stale.
+    scale_.BeforeChange = [this] {
+        if (events_ && !closing_) events_->Form_Deactivate();
+        clip_.Release();
+    };
+    scale_.AfterChange = [this] { Layout(); };
 
     // Keys reach the game whichever child has the focus: take each key at its window,
     // before any widget sees it.
@@ -116,6 +123,55 @@ frmMain::frmMain(World& world, PictureReader& pictures, QWidget* parent)
 }
 
 frmMain::~frmMain() { qApp->removeEventFilter(this); }
+
+void frmMain::Layout()
+{
+    const int f = scale_.Factor();
+    area_->SetFactor(f);
+    board_->SetFactor(f);
+    area_->setGeometry(scale_.ToWidget(QRect(kFieldOrigin, QSize(480, 440))));
+    board_->setGeometry(scale_.ToWidget(QRect(kBoardOrigin, QSize(137, 345))));
+    logo_->setGeometry(scale_.ToWidget(QRect(496, 8, 137, 87)));
+    // The picture at the screen's own resolution, enlarged pixel by pixel here: left to the
+    // label, a device pixel ratio above 1 would smooth it.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(logoPicture_.size()) * f * ratio).toSize();
+    QPixmap logo = device == logoPicture_.size()
+                       ? logoPicture_
+                       : logoPicture_.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    logo.setDevicePixelRatio(ratio);
+    logo_->setPixmap(logo);
+    update();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scale_.Resized();
+}
+
+void frmMain::paintEvent(QPaintEvent* event)
+{
+    // Full screen: black around the logical window, which keeps its own background.
+    if (!scale_.FullScreen()) {
+        return;
+    }
+    QPainter p(this);
+    const QRect inside = scale_.ToWidget(QRect(0, 0, kLogicalWidth, kLogicalHeight));
+    for (const QRect& r : event->region().subtracted(QRegion(inside))) {
+        p.fillRect(r, Qt::black);
+    }
+}
+
+void frmMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (closing_) {
+        return;
+    }
+    QMenu menu(this);
+    scale_.FillMenu(menu);
+    menu.exec(event->globalPos());
+}
 
 void frmMain::LoadPicture(const char* resource, Surface& target) {
     int number = 0;
@@ -141,15 +197,18 @@ void frmMain::AreaRelease(QMouseEvent* e) {
 
 void frmMain::AreaMove(QMouseEvent* e) {
     if (events_ && !closing_) {
+        // The logical pixel under the screen pixel, whatever the factor and device ratio.
+        const QPoint p = scale_.LogicalPoint(*area_, *e);
         events_->AREA_MouseMove(ButtonsFromQt(e->buttons()), ShiftStateFromQt(e->modifiers()),
-                                FieldCoord(e->position().x()), FieldCoord(e->position().y()));
+                                Coord(p.x(), kFieldOrigin.x()), Coord(p.y(), kFieldOrigin.y()));
     }
 }
 
 void frmMain::BoardPress(QMouseEvent* e) {
     if (events_ && !closing_) {
+        const QPoint p = scale_.LogicalPoint(*board_, *e);
         events_->ScoreBord_MouseDown(ButtonsFromQt(e->button()), ShiftStateFromQt(e->modifiers()),
-                                     FieldCoord(e->position().x()), FieldCoord(e->position().y()));
+                                     Coord(p.x(), kBoardOrigin.x()), Coord(p.y(), kBoardOrigin.y()));
     }
 }
 
@@ -162,6 +221,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(event);
+        // The display keys (size, full screen) never reach the game.
+        if (!closing_ && scale_.HandleKey(*k)) {
+            return true;
+        }
         const bool press = event->type() == QEvent::KeyPress;
         // Holding a key repeats release+press pairs; only the final release counts.
         if (!press && k->isAutoRepeat()) {
@@ -170,6 +233,15 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         const int16_t vk = VirtualKeyFromQt(k->key(), k->modifiers(), k->nativeVirtualKey());
         if (vk == 0 || !events_ || closing_) {
             return false;
+        }
+        // The physical key where the system names it: NumLock may change what the keypad
+        // key means between its press and its release.
+        const int physical = k->nativeScanCode() != 0 ? static_cast<int>(k->nativeScanCode()) : -vk;
+        if (!press && keysDown_.erase(physical) == 0) {
+            return false;
+        }
+        if (press) {
+            keysDown_.insert(physical);
         }
         const int16_t shift = ShiftStateFromQt(k->modifiers());
         if (press) {
@@ -225,6 +297,12 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::showEvent(QShowEvent* event) {
+    // The factor comes from the settings the game read at start-up, before the window is
+    // first mapped, so it opens at its size.
+    if (!scaleLoaded_) {
+        scaleLoaded_ = true;
+        scale_.Load(world_.Set.IniFile);
+    }
     QWidget::showEvent(event);
     clip_.Retry();
 }

@@ -3,14 +3,18 @@
 // surfaces living in the world. It only turns Qt events into the game's handlers.
 
 #include "game/play/Game.h"
+#include "game/render/PixelMap.h"
+#include "game/render/qt/WindowScale.h"
 #include "game/window/PointerClip.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QPixmap>
 #include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <set>
 
 class QLabel;
 
@@ -44,10 +48,16 @@ private:
     Game& game_;
 };
 
-// A visible picture surface: paints the parts asked for straight from the surface's pixels.
+// A visible picture surface: paints the parts asked for straight from the surface's pixels,
+// factor x factor screen pixels per surface pixel, and remembers what it showed.
 class SurfaceView : public QWidget {
 public:
     SurfaceView(const Surface& surface, QColor background, QWidget* parent);
+
+    void SetFactor(int factor) { factor_ = factor; }
+    int Factor() const { return factor_; }
+    // What this view last painted of its surface (presenting skips what did not change).
+    const ShownPixels& Shown() const { return shown_; }
 
     std::function<void(QMouseEvent*)> OnPress, OnRelease, OnDoubleClick, OnMove;
 
@@ -66,6 +76,8 @@ private:
     const Surface& surface_;
     QColor background_;
     QRegion painted_;
+    ShownPixels shown_;
+    int factor_ = 1;
 };
 
 class frmMain : public QWidget {
@@ -84,6 +96,12 @@ public:
     QLabel* Logo() const { return logo_; }
     PointerClip& Clip() { return clip_; }
     World& world() { return world_; }
+    // The factor, full screen and the mapping between screen and logical pixels.
+    WindowScale& Scale() { return scale_; }
+
+    // Logical window pixels of the play field's top-left corner and the board's.
+    static constexpr QPoint kFieldOrigin{8, 8};
+    static constexpr QPoint kBoardOrigin{496, 104};
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,9 +109,13 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void LoadPicture(const char* resource, Surface& target);
+    void Layout();
     void AreaPress(QMouseEvent* e);
     void AreaRelease(QMouseEvent* e);
     void AreaMove(QMouseEvent* e);
@@ -106,8 +128,14 @@ private:
     SurfaceView* board_ = nullptr;
     QLabel* logo_ = nullptr;
     PointerClip clip_;
+    WindowScale scale_;
+    QPixmap logoPicture_;
+    bool scaleLoaded_ = false;
     bool closing_ = false;
     bool areaArmed_ = false;  // the left button went down on AREA as a single click
+    // Keys whose press reached this window and whose release has not come yet: a release
+    // that ends a press made in a dialog or message box is that window's, not the game's.
+    std::set<int> keysDown_;
 };
 
 }  // namespace qx::game_window

@@ -168,7 +168,8 @@ TEST_F(ProfileWriteTest, BatchIsOneWriteAndAllOrNothing)
 TEST_F(ProfileWriteTest, RefusedValues)
 {
     const std::string f = Path("r.ini");
-    test::WriteBytes(f, "[A]\nk=1\n");
+    const std::string before = "[A]\nk=1\n[j=2\n";  // "[j" is a key: the line has no "]"
+    test::WriteBytes(f, before);
     const struct {
         const char* Name;
         ProfileWrite W;
@@ -179,13 +180,18 @@ TEST_F(ProfileWriteTest, RefusedValues)
         {"line break in key", {"A", "k\nx", "1"}},
         {"line break in section", {"A\r\n[B", "k", "1"}},
         {"invalid UTF-8", {"A", "k", "\xff"}},
+        // The line would become a section header or define another key.
+        {"] after a found [ key", {"A", "[j", "x]"}},
+        {"] after a new [ key", {"A", "[n", "]"}},
+        {"[ key with ]", {"A", "[n]", "1"}},
+        {"= in a key", {"A", "n=m", "1"}},
     };
     for (const auto& r : rows) {
         std::string error;
         EXPECT_FALSE(WriteProfileStrings(f, {r.W}, &error)) << r.Name;
         EXPECT_NE(error.find(f), std::string::npos) << r.Name << ": " << error;
         EXPECT_EQ(WriteProfileString(r.W.Section, r.W.Key, r.W.Value, f), 0) << r.Name;
-        EXPECT_EQ(test::ReadBytes(f), "[A]\nk=1\n") << r.Name;
+        EXPECT_EQ(test::ReadBytes(f), before) << r.Name;
     }
 }
 
@@ -227,6 +233,54 @@ TEST_F(ProfileWriteTest, CodePage932KeepsUntouchedBytesAndRefusesWhatItCannotHol
         EXPECT_NE(error.find("932"), std::string::npos) << error;
         EXPECT_NE(error.find(f), std::string::npos) << error;
         EXPECT_EQ(test::ReadBytes(f), was);
+    }
+}
+
+// A write never changes how the keys it does not touch read, so it never changes the
+// encoding a file is read in. Half-width "ﾃｽ" in code page 932 (C3 BD) is also valid UTF-8.
+TEST_F(ProfileWriteTest, FileKeepsTheEncodingItIsReadIn)
+{
+    const struct {
+        const char* Name;
+        std::string Before;
+        ProfileWrite Write;
+        std::string After;  // "" : refused, the file unchanged
+    } rows[] = {
+        {"code page 932 that would read as UTF-8 gets a mark after its first header",
+         "[S]\r\na=\xC3\xBD\r\nb=\x82\xA0\r\n",
+         {"S", "b", "x"},
+         "[S]\x81\x45\r\na=\xC3\xBD\r\nb=x\r\n"},
+        {"the mark stands after whatever follows the last ]",
+         "[S] ; note  \r\na=\xC3\xBD\r\nb=\x82\xA0\r\n",
+         {"S", "b", "x"},
+         "[S] ; note\x81\x45  \r\na=\xC3\xBD\r\nb=x\r\n"},
+        {"without a header it is refused", "a=\xC3\xBD\r\nb=\x82\xA0\r\n", {"", "b", "x"}, ""},
+        {"code page 932 that becomes ASCII reads the same either way",
+         "[S]\r\nb=\x82\xA0\r\n",
+         {"S", "b", "x"},
+         "[S]\r\nb=x\r\n"},
+        {"code page 932 starting with FF FE would read as UTF-16",
+         "[S]\r\nb=\x82\xA0\r\n",
+         {"", "\uF8F3\uF8F2", "x"},
+         ""},
+        {"UTF-8 starting with EF BB BF would lose its first key",
+         "[S]\r\nb=\xC3\xA9\r\n",
+         {"", "\uFEFF", "x"},
+         ""},
+    };
+    for (const auto& r : rows) {
+        const std::string f = Path("enc.ini");
+        test::WriteBytes(f, r.Before);
+        const std::string otherBefore = ReadProfileString("S", "a", "-", f);
+        std::string error;
+        EXPECT_EQ(WriteProfileStrings(f, {r.Write}, &error), !r.After.empty()) << r.Name;
+        EXPECT_EQ(test::ReadBytes(f), r.After.empty() ? r.Before : r.After) << r.Name;
+        EXPECT_EQ(ReadProfileString("S", "a", "-", f), otherBefore) << r.Name;
+        if (r.After.empty()) {
+            EXPECT_NE(error.find("would no longer read as"), std::string::npos) << r.Name << ": " << error;
+        } else {
+            EXPECT_EQ(ReadProfileString(r.Write.Section, r.Write.Key, "-", f), r.Write.Value) << r.Name;
+        }
     }
 }
 

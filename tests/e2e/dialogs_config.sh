@@ -16,7 +16,7 @@ start_game
 
 # CONFIG label of the score board (board at 496,104; hot spot 30..130 x 272..296).
 dlg=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$(scaled 100)"); do
     xdotool mousemove --window "$main" 576 388 click 1
     dlg=$(xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' 2>/dev/null | head -n 1)
     [ -n "$dlg" ] && break
@@ -28,11 +28,22 @@ eval "$(xdotool getwindowgeometry --shell "$dlg")"
 sleep 0.5  # let the first paint land before the shot
 import -window "$dlg" "$out/dialogs_config.png" || fail "no screenshot"
 
+# Keys on the open stage-file list change nothing: Down and Enter would pick the second
+# file (checked at "登録" below); Esc only closes the list.
+xdotool mousemove --window "$dlg" 196 154 click 1
+wait_for 30 list_open || fail "the stage-file list did not open"
+xdotool key Down Down Return
+xdotool key End Return
+xwininfo -id "$list" | grep -q IsViewable || fail "Enter closed the open list"
+xdotool key Escape
+wait_for 30 sh -c "! xwininfo -id $list 2>/dev/null | grep -q IsViewable" || fail "Esc did not close the list"
+xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null || fail "Esc on the list closed the dialog"
+
 # The scroll bar's right arrow (bar at 136,176 169x17): 2 becomes 3; then "登録".
 xdotool mousemove --window "$dlg" 298 184 click 1
 xdotool mousemove --window "$dlg" 44 220 click 1
 ok=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$(scaled 100)"); do
     if grep -q '^Speed=3' "$tmp/Quarx.ini"; then ok=1; break; fi
     sleep 0.1
 done
@@ -42,7 +53,7 @@ xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null || 
 
 # "閉じる" closes it.
 xdotool mousemove --window "$dlg" 268 220 click 1
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$(scaled 100)"); do
     xdotool search --all --onlyvisible --pid "$pid" --name '^CONFIG$' >/dev/null 2>&1 || { echo "dialogs_config: ok"; exit 0; }
     sleep 0.1
 done

@@ -22,7 +22,7 @@ start_game
 
 # A click on the field at the title starts a game, which offers the stage list.
 dlg=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$(scaled 100)"); do
     xdotool mousemove --window "$main" 200 200 click 1
     for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$w")"
@@ -39,7 +39,7 @@ import -window "$dlg" "$out/dialogs_stage.png" || fail "no screenshot"
 
 # "閉じる" (192,200 73x25) closes the list and the game starts.
 xdotool mousemove --window "$dlg" 228 212 click 1
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$(scaled 100)"); do
     xdotool getwindowname "$dlg" >/dev/null 2>&1 && [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -x "$dlg")" ] || { echo "dialogs_stage: ok"; exit 0; }
     sleep 0.1
 done

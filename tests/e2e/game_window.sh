@@ -8,43 +8,10 @@ set -u
 E2E_NAME=game_window
 . "$(dirname "$0")/lib.sh"
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-    limit=$(( $(date +%s) + $1 )); shift
-    until "$@"; do
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.05
-    done
-}
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 ticks_per_s=$(getconf CLK_TCK)
 
-shot() { import -window root -crop "640x453+$WX+$WY" +repage "$1"; }
-# count FILE X Y W H RRGGBB: pixels of exactly that colour in a play-field rectangle.
-count() {
-    convert "$1" -crop "${4}x${5}+$(($2 + 8))+$(($3 + 8))" +repage txt:- | grep -c " #$6 "
-}
-# The message screens by their texts: blue 0000FF "Click Screen!!" (title, y 128..192),
-# "Miss!!" 96 pt (miss, down to y 250) or 48 pt (game over, y 48..112).
-screen_is() {
-    shot "$tmp/probe.png"
-    top=$(count "$tmp/probe.png" 0 40 480 72 0000FF)
-    mid=$(count "$tmp/probe.png" 0 128 480 64 0000FF)
-    low=$(count "$tmp/probe.png" 0 200 480 50 0000FF)
-    case $1 in
-        title) [ "$mid" -gt 1000 ] && [ "$top" -lt 50 ] && [ "$low" -lt 50 ] ;;
-        miss) [ "$low" -gt 500 ] && [ "$top" -lt 50 ] ;;
-        gameover) [ "$top" -gt 500 ] ;;
-        play) [ "$top" -lt 50 ] && [ "$mid" -lt 50 ] && [ "$low" -lt 50 ] ;;
-    esac
-}
-caption_is() { [ "$(xdotool getwindowname "$win" 2>/dev/null)" = "$1" ]; }
-pointer_at() {
-    xdotool mousemove "$1" "$2"
-    eval "$(xdotool getmouselocation --shell)"
-    PX=$X; PY=$Y
-}
 # The pointer cannot leave client x 32..473, y 360..439 of the field.
 pointer_confined() {
     for p in "0 0" "1279 1023" "0 1023" "1279 0"; do
@@ -53,9 +20,6 @@ pointer_confined() {
         { [ $fx -ge 32 ] && [ $fx -le 473 ] && [ $fy -ge 360 ] && [ $fy -le 439 ]; } || return 1
     done
 }
-pointer_free() { pointer_at 1000 900; [ "$PX" = 1000 ] && [ "$PY" = 900 ]; }
-pointer_in_zone() { pointer_at 0 0; [ "$PX" -ne 0 ]; }
-running() { kill -0 "$pid" 2>/dev/null; }
 
 cp "$build/Quarx" "$build/BASIC.DAT" "$tmp/" || fail "no game or BASIC.DAT in $build"
 cd "$tmp" || exit 1
@@ -141,10 +105,23 @@ while [ $lost -lt 3 ]; do
     fi
 done
 
-# After the game over a click brings the title back, the pointer still captured.
+# After the game over a click brings the title back with the pointer free, as at
+# start-up: CONFIG on the score board can be reached, and a click on the field starts the
+# next game and takes the pointer again.
 xdotool click 1
 wait_for 10 screen_is title || fail "no title after the game over"
-pointer_confined || fail "pointer not confined at the title after a game"
+caption_is Quarrix || fail "caption at the title after a game is '$(xdotool getwindowname "$win")'"
+wait_for 10 pointer_free || fail "pointer still confined at the title after a game"
+click_config
+wait_for 30 has_window CONFIG ||
+    fail "CONFIG cannot be reached at the title after a game"
+xdotool key Escape
+wait_for 30 no_window CONFIG ||
+    fail "Esc did not close CONFIG"
+xdotool windowfocus --sync "$win"
+click_field 240 400
+wait_for 30 pointer_in_zone || fail "a click at the title after a game did not start a game"
+pointer_confined || fail "the pointer left the bar zone in the next game"
 
 # Esc closes in every state, and the program ends with its window.
 xdotool key Escape

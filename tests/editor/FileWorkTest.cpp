@@ -209,7 +209,7 @@ TEST_F(EditorTest, The102ndScreenIsRefused)
 {
     std::string list = "[Screen]\r\nCount=100\r\n";
     for (int i = 0; i <= 100; ++i) {
-        char line[24];
+        char line[32];  // room for any two ints: no truncation warning at -O1
         std::snprintf(line, sizeof line, "%03d=S%d\r\n", i, i);
         list += line;
     }

@@ -23,7 +23,7 @@ fail() { echo "$E2E_NAME: $*" >&2; exit 1; }
 # wait_for DESCRIPTION COMMAND...: polls the command for up to 30 s.
 wait_for() {
     local what=$1; shift
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 $((300 * ${QX_TIMEOUT_SCALE:-1}))); do
         if "$@" >/dev/null 2>&1; then return 0; fi
         sleep 0.1
     done

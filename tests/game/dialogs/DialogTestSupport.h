@@ -48,6 +48,7 @@ public:
         w->Set.StartMark = kStartMark;
         w->Set.SaveEnabled = -1;
         LoadStageFile(w->Model, w->Set.StageFile);
+        w->Vars.GameState = Title;
         return w;
     }
 

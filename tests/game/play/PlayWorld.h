@@ -14,6 +14,7 @@ struct GameSteps {
     Game& G;
     void ToggleMouseCapture() { G.ToggleMouseCapture(); }
     void RunGameLoop() { G.RunGameLoop(); }
+    void PrepareStage() { G.PrepareStage(); }
     void RevealField() { G.RevealField(); }
     void StepBall(int16_t i) { G.StepBall(i); }
     void MoveItem() { G.MoveItem(); }

@@ -69,6 +69,26 @@ TEST(PlayStartUp, RejectedBlockListShowsItsMessageOnceAndPlaysEmpty)
     EXPECT_EQ(p.Host.Messages.size(), 1u);
 }
 
+TEST(PlayStartUp, RejectedStageIsPassedWithoutRaisingTheClearRecord)
+{
+    PlayWorld p(PlayData("rejected1.dat"));
+    p.Serve();
+    p.M().CurScreen = 1;  // the refused stage, above the record 0
+    p.Steps.PrepareStage();
+    ASSERT_EQ(p.Host.Messages.size(), 1u);
+    p.Steps.RunGameLoop();
+    EXPECT_EQ(p.V().GameState, ScreenCleared);  // play goes on past it
+    EXPECT_EQ(p.W->Set.ClearRecord, 0);
+    EXPECT_EQ(Ini(p, "CLEAR", "RejectedMiddle"), "<none>");
+    // The next stage loads and counts again.
+    p.Host.At(p.Host.Frame() + 1, {InputEvent::CloseWindow});
+    p.G.AREA_Click();
+    EXPECT_EQ(p.M().CurScreen, 2);
+    EXPECT_EQ(p.V().BlocksToBreak, 1);
+    p.Steps.ShowStageClear();
+    EXPECT_EQ(p.W->Set.ClearRecord, 2);
+}
+
 TEST(PlayStartUp, NegativeScreenCountEndsAfterStage0)
 {
     PlayWorld p(PlayData("negscreen.dat"));
@@ -139,29 +159,29 @@ TEST(PlayFlow, ClosingEndsNestedLoopsAndReleasesThePointer)
     EXPECT_FALSE(p.Host.Clip().has_value());
 }
 
-TEST(PlayFlow, FrameDelayNeverNegative)
+TEST(PlayFlow, FrameDelayOfZeroOrLessRunsAtTheShortestDelay)
 {
     struct Row {
         int16_t speed, level;
         int ms;
     };
     PlayWorld p;
-    for (Row r : {Row{2, 0, 36}, Row{2, 10, 6}, Row{0, 10, 0}, Row{-11, 0, 0}, Row{-20, 5, 0},
-                  Row{32767, 0, 32767}}) {
+    for (Row r : {Row{2, 0, 36}, Row{2, 10, 6}, Row{0, 9, 3}, Row{0, 10, 3}, Row{-10, 0, 3}, Row{-11, 0, 3},
+                  Row{-20, 5, 3}, Row{-32768, 0, 3}, Row{32767, 0, 32767}}) {
         p.W->Set.Speed = r.speed;
         p.V().SpeedLevel = r.level;
         EXPECT_EQ(p.Steps.FrameDelay(), r.ms) << r.speed << "," << r.level;
     }
 }
 
-TEST(PlayFlow, NegativeSpeedSleepsZeroInTheLoop)
+TEST(PlayFlow, NegativeSpeedSleepsTheShortestDelayInTheLoop)
 {
     PlayWorld p(PlayData("play.dat"), -20);
     p.Start();
     p.Host.MaxFrames = 3;
     p.G.AREA_Click();
     EXPECT_EQ(p.Host.Sleeps, 3);
-    EXPECT_EQ(p.Host.SleptMs, 0);
+    EXPECT_EQ(p.Host.SleptMs, 9);
 }
 
 TEST(PlayFlow, MissWithBallsLeftAndGameOver)
@@ -321,7 +341,15 @@ TEST(PlayFlow, GameOverAndAllClearedReturnToTheTitle)
         for (int x : {20, 240})  // border and floor, the blocks of stage 1 gone
             for (int y : {20, 80, 300}) EXPECT_EQ(p.W->Surf.AREA.Pixel(x, y), p.W->Surf.svPic[0].Pixel(x, y));
         EXPECT_NE(p.W->Surf.AREA.Pixel(20, 20), p.W->Surf.AREA.Pixel(240, 300));
-        EXPECT_TRUE(p.Host.Clip().has_value());  // still captured after a game
+        // The pointer is free at the title, as at start-up; the next click takes it again.
+        EXPECT_FALSE(p.Host.Clip().has_value());
+        EXPECT_EQ(p.V().MouseCaptured, 0);
+        EXPECT_FALSE(p.Host.FieldPointerBlank);
+        EXPECT_EQ(p.Host.Captions.back(), "Quarrix");
+        p.Host.MaxFrames = p.Host.Frame() + 1;
+        p.G.AREA_Click();
+        EXPECT_EQ(p.V().GameState, Playing);
+        EXPECT_EQ(p.Host.Clip(), std::optional<Rect>(kPointerClip));
     }
 }
 

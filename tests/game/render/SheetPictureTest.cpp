@@ -79,7 +79,6 @@ TEST_F(SheetFiles, RefusedBeforeReading)
         {"no data", "*NoData*", 1},
         {"missing", (dir / "nothere.bmp").string(), 10},
         {"empty", (dir / "empty.bmp").string(), 10},
-        {"a folder", (dir / "folder.bmp").string(), 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +87,33 @@ TEST_F(SheetFiles, RefusedBeforeReading)
     }
     EXPECT_TRUE(reader.paths.empty());
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SheetFiles, UnreadableFileShowsTheMessageNamingItAndKeepsPic)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"a folder", (dir / "folder.bmp").string(), "is a folder"},
+        {"a device", "/dev/null", "is not a regular file"},
+    };
+    if (::geteuid() != 0) {  // root reads every file
+        fs::permissions(dir / "Sheet.bmp", fs::perms::none);
+        cases.push_back({"no permission", (dir / "Sheet.bmp").string(), "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        EXPECT_EQ(LoadSheetPicture(c.path, pic, reader, box), 99);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("ZezirOzu|1002:" + c.path + ": ", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
+        ExpectPicUnchanged();
+    }
+    EXPECT_TRUE(reader.paths.empty());
 }
 
 TEST_F(SheetFiles, ReaderFailureShowsTheMessageAndKeepsPic)

@@ -5,6 +5,7 @@
 #include "game/window/QtHost.h"
 #include "game/render/qt/QtPictureReader.h"
 #include "game/window/frmMain.h"
+#include "tests/game/window/QtTestEnvironment.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -27,20 +28,7 @@ namespace {
 
 using namespace game_window;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_window";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 // Every handler call as one line of text, so a test compares the whole sequence.
 class Recorder : public FormEvents {
@@ -219,6 +207,17 @@ TEST_F(MainWindow, KeysOfAnotherWindowAreNotTheGamesKeys) {
     SendKey(QEvent::KeyPress, Qt::Key_Escape, kNone, 0xff1b, false, dialog.windowHandle());
     SendKey(QEvent::KeyRelease, Qt::Key_Space, kNone, 0x20, false, dialog.windowHandle());
     EXPECT_EQ(events.Calls, Calls{});
+    // Enter pressed in a dialog or message box closes it; its release then comes to the
+    // game's window, and must not click there.
+    SendKey(QEvent::KeyPress, Qt::Key_Return, kNone, 0xff0d, false, dialog.windowHandle());
+    dialog.hide();
+    SendKey(QEvent::KeyRelease, Qt::Key_Return, kNone, 0xff0d);
+    SendKey(QEvent::KeyRelease, Qt::Key_Left, kNone, 0xff51);
+    EXPECT_EQ(events.Calls, Calls{});
+    // Its next press and release are the game's again.
+    SendKey(QEvent::KeyPress, Qt::Key_Return, kNone, 0xff0d);
+    SendKey(QEvent::KeyRelease, Qt::Key_Return, kNone, 0xff0d);
+    EXPECT_EQ(events.Calls, (Calls{"Form_KeyDown 13 0", "Form_Keyup 13 0"}));
 }
 
 TEST_F(MainWindow, AreaClickIsTheLeftButtonReleasedOverTheField) {
@@ -283,29 +282,48 @@ TEST_F(MainWindow, LosingActivationReachesTheGameAndLetsThePointerGo) {
 
 // ---- the host --------------------------------------------------------------------------
 
-TEST_F(MainWindow, RefreshRepaintsAtOnceExactlyTheDrawnRectangles) {
+TEST_F(MainWindow, RefreshPresentsOnceWhatChangedOfTheDrawnRectangles)
+{
     Surface& area = world.Surf.AREA;
     area.TakeDrawn();
     for (int y = 20; y < 25; ++y) {
         for (int x = 10; x < 40; ++x) area.Bits()[y * 480 + x] = 0x00FF8000;
     }
-    area.MarkDrawn(Rect{10, 20, 30, 5});
-    area.MarkDrawn(Rect{470, 430, 20, 20});  // clipped to the field
+    area.MarkDrawn(Rect{8, 18, 34, 9});      // drawn around the change: shrunk to it
+    area.MarkDrawn(Rect{470, 430, 20, 20});  // drawn with the same pixels: skipped
     form->AREA()->ResetPainted();
     form->ScoreBord()->ResetPainted();
 
     host->Refresh(area);
     // No event dispatch in between: the reveal is seen row by row.
-    EXPECT_EQ(form->AREA()->Painted(), QRegion(10, 20, 30, 5) + QRegion(470, 430, 10, 10));
+    EXPECT_EQ(form->AREA()->Painted(), QRegion(10, 20, 30, 5));
     EXPECT_TRUE(area.Drawn().empty());
     EXPECT_TRUE(form->ScoreBord()->Painted().isEmpty());
 
     host->Refresh(area);  // nothing new drawn, nothing painted
-    EXPECT_EQ(form->AREA()->Painted(), QRegion(10, 20, 30, 5) + QRegion(470, 430, 10, 10));
+    EXPECT_EQ(form->AREA()->Painted(), QRegion(10, 20, 30, 5));
 
-    world.Surf.ScoreBord.MarkDrawn(Rect{0, 32, 137, 24});
-    host->Refresh(world.Surf.ScoreBord);
-    EXPECT_EQ(form->ScoreBord()->Painted(), QRegion(0, 32, 137, 24));
+    // A frame draws the board, then the field: the board waits and both go out together.
+    Surface& board = world.Surf.ScoreBord;
+    board.Bits()[40 * 137 + 100] ^= 0xFFFFFF;
+    board.MarkDrawn(Rect{0, 32, 137, 24});
+    host->Refresh(board);
+    EXPECT_TRUE(form->ScoreBord()->Painted().isEmpty());
+    area.Bits()[0] ^= 0xFFFFFF;
+    area.MarkDrawn(Rect{0, 0, 4, 4});
+    host->Refresh(area);
+    EXPECT_EQ(form->ScoreBord()->Painted(), QRegion(100, 40, 1, 1));
+    EXPECT_EQ(form->AREA()->Painted(), QRegion(10, 20, 30, 5) + QRegion(0, 0, 1, 1));
+    // A board row redrawn with the same digits is not presented again; a lone board
+    // change goes out before the next event dispatch.
+    board.MarkDrawn(Rect{0, 32, 137, 24});
+    host->Refresh(board);
+    board.Bits()[200 * 137 + 5] ^= 0xFFFFFF;
+    board.MarkDrawn(Rect{0, 200, 137, 24});
+    host->Refresh(board);
+    form->ScoreBord()->ResetPainted();
+    host->DoEvents();
+    EXPECT_EQ(form->ScoreBord()->Painted(), QRegion(5, 200, 1, 1));
 
     // Hidden surfaces are never presented and keep their record.
     world.Surf.pic.MarkDrawn(Rect{0, 0, 4, 4});
