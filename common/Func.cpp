@@ -72,6 +72,21 @@ bool WriteProfileStrings(const std::string& file, const std::vector<ProfileWrite
     return ok;
 }
 
+bool ChangeProfile(const std::string& file, const ProfileChange& change, std::string* error)
+{
+    std::string message;
+    const bool ok = ChangeProfileBatch(file, change, message);
+    if (!ok && error != nullptr) *error = message;
+    return ok;
+}
+
+bool RemoveProfileSection(const std::string& file, std::string_view section, std::string* error)
+{
+    ProfileChange change;
+    change.RemoveSections.emplace_back(section);
+    return ChangeProfile(file, change, error);
+}
+
 std::string WithBackslash(std::string_view text)
 {
     std::string out(text);

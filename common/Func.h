@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -30,6 +31,24 @@ struct ProfileWrite {
 // *error (when given) says why, naming the file.
 bool WriteProfileStrings(const std::string& file, const std::vector<ProfileWrite>& writes,
                          std::string* error = nullptr);
+
+// Several changes to a profile file made as one atomic replacement, every other byte kept:
+// first whole sections removed (the header line and every line up to the next header) or
+// given a new name (only the header line changes), then single key lines removed, then the
+// writes, which see the new names. Each names the first section of a name, as reads do; a
+// missing section or key is no change, except that a section to rename must exist.
+struct ProfileChange {
+    std::vector<std::string> RemoveSections;
+    std::vector<std::pair<std::string, std::string>> RenameSections;  // from, to
+    std::vector<std::pair<std::string, std::string>> RemoveKeys;      // section, key
+    std::vector<ProfileWrite> Writes;
+};
+
+// Applies a change; results as WriteProfileStrings.
+bool ChangeProfile(const std::string& file, const ProfileChange& change, std::string* error = nullptr);
+
+// Removes one section and keeps every other byte; true also when there is no such section.
+bool RemoveProfileSection(const std::string& file, std::string_view section, std::string* error = nullptr);
 
 // Text ending in the path separator "/": "" gives "/", "/games" gives "/games/".
 std::string WithBackslash(std::string_view text);

@@ -19,7 +19,9 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "common/Encoding.h"
@@ -98,6 +100,19 @@ struct ProfileDoc {
     {
         while (p < BodyEnd && !IsBreak(At(p))) p += Unit();
         return p;
+    }
+    // The start of the line that holds p.
+    std::size_t LineStart(std::size_t p) const
+    {
+        while (p > BodyStart && !IsBreak(At(p - Unit()))) p -= Unit();
+        return p;
+    }
+    // After the line end at p (one CR LF, CR or LF; nothing at the end of the body).
+    std::size_t AfterBreak(std::size_t p) const
+    {
+        if (p >= BodyEnd) return p;
+        const bool crlf = At(p) == '\r' && p + Unit() < BodyEnd && At(p + Unit()) == '\n';
+        return p + (crlf ? 2 : 1) * Unit();
     }
     std::size_t TrimmedEnd(std::size_t ts, std::size_t end) const
     {
@@ -615,14 +630,6 @@ bool ReadsAsBefore(const ProfileDoc& doc, std::string_view bytes)
            });
 }
 
-// The first header of the file, where a mark can go (kNone: the file has none).
-uint32_t FirstHeaderEnd(const ProfileDoc& doc)
-{
-    if (doc.Sections.size() < 2) return kNone;
-    const std::size_t at = doc.Sections[1].HeaderAt;
-    return static_cast<uint32_t>(doc.TrimmedEnd(at, doc.LineEnd(at)));
-}
-
 class Batch {
 public:
     explicit Batch(const ProfileDoc& d) : D(d), AddedTo(d.Sections.size()) {}
@@ -677,9 +684,11 @@ public:
                           " を書くと、そのキーとして読み戻せません");
             return false;
         }
-        const uint32_t s = FindSection(D, section);
+        const uint32_t s = Resolve(section);
         if (s != kNone) {
-            const uint32_t k = FindKey(D, s, key);
+            uint32_t k = FindKey(D, s, key);
+            // A key removed in this change is written as a new one.
+            if (k != kNone && RemovedKeys.count(k) != 0) k = kNone;
             if (k != kNone) {
                 auto it = Replaced.find(k);
                 std::string buf;
@@ -708,9 +717,66 @@ public:
         return true;
     }
 
+    // Removes the first section of the name (as reads find it) with every line up to the next
+    // header. A missing section is no change.
+    bool RemoveSection(std::string_view section, std::string& why)
+    {
+        const uint32_t s = Resolve(TrimBlanks(CutAtNul(section)));
+        if (s == kNone) return true;
+        if (s == 0) {
+            why = "the lines before the first section cannot be removed";
+            return false;
+        }
+        RemovedSections.insert(s);
+        Renamed.erase(s);
+        Changed = true;
+        return true;
+    }
+
+    // Removes the first key of the name in the first section of the name, with its line end.
+    void RemoveKey(std::string_view section, std::string_view key)
+    {
+        const uint32_t s = Resolve(TrimBlanks(CutAtNul(section)));
+        if (s == kNone) return;
+        const uint32_t k = FindKey(D, s, TrimBlanks(CutAtNul(key)));
+        if (k == kNone || !RemovedKeys.insert(k).second) return;
+        Changed = true;
+    }
+
+    // Gives the first section of a name another name; its header line is the only change.
+    bool RenameSection(std::string_view from, std::string_view to, std::string& why)
+    {
+        from = TrimBlanks(CutAtNul(from));
+        to = TrimBlanks(to);
+        const uint32_t s = Resolve(from);
+        if (s == kNone || s == 0) {
+            why = "there is no section [" + std::string(from) + "]";
+            return false;
+        }
+        std::string scratch;
+        if (to.empty() || to.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos ||
+            !AppendEncoded(to, D.Enc, scratch)) {
+            why = "the section name " + Quoted(to) + " cannot be stored in this file";
+            return false;
+        }
+        Renamed[s] = std::string(to);
+        Changed = true;
+        return true;
+    }
+
     bool Changed = false;
     // Where Render puts kCp932Mark (kNone: nowhere).
     uint32_t MarkAt = kNone;
+    // The end of the first header that this change keeps, where a mark can go (kNone: none).
+    uint32_t FirstKeptHeaderEnd() const
+    {
+        for (uint32_t sec = 1; sec < D.Sections.size(); ++sec) {
+            if (RemovedSections.count(sec) != 0) continue;
+            const std::size_t at = D.Sections[sec].HeaderAt;
+            return static_cast<uint32_t>(D.TrimmedEnd(at, D.LineEnd(at)));
+        }
+        return kNone;
+    }
 
     // The new file bytes.
     std::string Render() const
@@ -740,10 +806,33 @@ public:
             Enc(value, e.Bytes);
             edits.push_back(std::move(e));
         }
-        bool endsWithBreak = D.EndsWithBreak;
+        for (uint32_t k : RemovedKeys) {
+            if (RemovedSections.count(SectionOfKey(k)) != 0) continue;
+            const std::size_t ts = D.Keys[k];
+            edits.push_back(Edit{static_cast<uint32_t>(D.LineStart(ts)),
+                                 static_cast<uint32_t>(D.AfterBreak(D.LineEnd(ts))),
+                                 1,
+                                 {}});
+        }
+        for (uint32_t s : RemovedSections) {
+            const uint32_t end = s + 1 < D.Sections.size()
+                                     ? static_cast<uint32_t>(D.LineStart(D.Sections[s + 1].HeaderAt))
+                                     : D.BodyEnd;
+            edits.push_back(Edit{static_cast<uint32_t>(D.LineStart(D.Sections[s].HeaderAt)), end, 1, {}});
+        }
+        for (const auto& [s, name] : Renamed) {
+            const std::size_t ts = D.Sections[s].HeaderAt;
+            const std::size_t te = D.TrimmedEnd(ts, D.LineEnd(ts));
+            // Whatever follows the header's last "]" stays.
+            std::string buf;
+            const std::string_view header = D.Span(ts, te, buf);
+            Edit e{static_cast<uint32_t>(ts), static_cast<uint32_t>(te), 1, {}};
+            Enc("[" + name + "]" + std::string(header.substr(header.rfind(']') + 1)), e.Bytes);
+            edits.push_back(std::move(e));
+        }
         for (std::size_t s = 0; s < AddedTo.size(); ++s) {
             if (AddedTo[s].List.empty()) continue;
-            const uint32_t anchor = D.AnchorOf(static_cast<uint32_t>(s));
+            const uint32_t anchor = Anchor(static_cast<uint32_t>(s));
             std::string bytes;
             for (const AddedKey& a : AddedTo[s].List) {
                 if (anchor != kNone) Enc(D.Eol, bytes);
@@ -756,10 +845,7 @@ public:
                 startBytes = std::move(bytes);  // the empty nameless section lives at the top
             } else {
                 // Every added line ends with a line break, also as the file's last line.
-                if (anchor == D.BodyEnd) {
-                    Enc(D.Eol, bytes);
-                    endsWithBreak = true;
-                }
+                if (anchor == D.BodyEnd) Enc(D.Eol, bytes);
                 edits.push_back(Edit{anchor, anchor, 0, std::move(bytes)});
             }
         }
@@ -779,7 +865,8 @@ public:
         // A stray odd byte at the end of a UTF-16 file stays last, so new lines stay aligned.
         out.append(D.Raw, cursor, D.BodyEnd - cursor);
         if (!NewSections.empty()) {
-            if (D.BodyEnd > D.BodyStart && !endsWithBreak) Enc(D.Eol, out);
+            // Judged on the new body: removals and added keys change how it ends.
+            if (out.size() > D.BodyStart && !LastUnitIsBreak(out)) Enc(D.Eol, out);
             for (const NewSection& ns : NewSections) {
                 Enc("[" + ns.Name + "]" + D.Eol, out);
                 for (const AddedKey& a : ns.Keys.List) Enc(a.Name + "=" + a.Value + D.Eol, out);
@@ -792,11 +879,51 @@ public:
 private:
     void Enc(std::string_view utf8, std::string& out) const { AppendEncoded(utf8, D.Enc, out); }
 
+    bool LastUnitIsBreak(const std::string& bytes) const
+    {
+        if (D.Unit() == 1) return ProfileDoc::IsBreak(static_cast<unsigned char>(bytes.back()));
+        const auto a = static_cast<unsigned char>(bytes[bytes.size() - 2]);
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - 1]);
+        return ProfileDoc::IsBreak(D.Enc == TextEncoding::Utf16Be ? (uint32_t{a} << 8 | b)
+                                                                  : (uint32_t{b} << 8 | a));
+    }
+
+    // The section a write names: a new name given in this change, else the first section of
+    // the name unless it is removed or renamed (a write to it then makes a new section).
+    uint32_t Resolve(std::string_view section) const
+    {
+        for (const auto& [s, name] : Renamed) {
+            if (AsciiCompareNoCase(name, section) == 0) return s;
+        }
+        const uint32_t s = FindSection(D, section);
+        if (s == kNone || RemovedSections.count(s) != 0 || Renamed.count(s) != 0) return kNone;
+        return s;
+    }
+
+    uint32_t SectionOfKey(uint32_t k) const
+    {
+        const auto it = std::upper_bound(D.Sections.begin(), D.Sections.end(), k,
+                                         [](uint32_t key, const Section& sec) { return key < sec.FirstKey; });
+        return static_cast<uint32_t>(it - D.Sections.begin()) - 1;
+    }
+
+    // Where keys added to a section go: after its last line that stays.
+    uint32_t Anchor(uint32_t s) const
+    {
+        for (uint32_t k = D.SectionEnd(s); k-- > D.Sections[s].FirstKey;) {
+            if (RemovedKeys.count(k) == 0) return static_cast<uint32_t>(D.LineEnd(D.Keys[k]));
+        }
+        return s == 0 ? kNone : static_cast<uint32_t>(D.LineEnd(D.Sections[s].HeaderAt));
+    }
+
     const ProfileDoc& D;
     std::unordered_map<uint32_t, std::string> Replaced;  // key index -> new value
     std::vector<AddedKeys> AddedTo;                      // per existing section
     std::vector<NewSection> NewSections;
     std::unordered_map<std::string, std::size_t> NewByName;
+    std::set<uint32_t> RemovedSections;
+    std::set<uint32_t> RemovedKeys;
+    std::map<uint32_t, std::string> Renamed;  // section index -> new name
 };
 
 std::string ErrnoText(int err) { return std::strerror(err); }
@@ -1063,7 +1190,15 @@ std::string ReadProfileStringUncached(std::string_view section, std::string_view
     return ReadProfileFileOnce(file)(section, key, def);
 }
 
-bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>& writes, std::string& error)
+namespace {
+
+// The one read-modify-replace of a profile file, under the cache lock and the file lock.
+// plan(doc, bytes, why) gives the new bytes of the parsed file (an empty doc for a new file):
+// Changed, Unchanged (nothing is written) or Refused (why says why).
+enum class Plan { Changed, Unchanged, Refused };
+
+template <typename PlanFn>
+bool Rewrite(const std::string& file, std::string& error, PlanFn plan)
 {
     auto fail = [&](const std::string& why) {
         error = std::string(Say("Cannot save " + file + ": " + why, file + " を保存できません: " + why));
@@ -1119,27 +1254,10 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
         doc = Parse(std::string());  // a new file: UTF-8 without BOM, CR LF
     }
 
-    Batch batch(*doc);
-    for (const ProfileWrite& w : writes) {
-        std::string why;
-        if (!batch.Apply(w.Section, w.Key, w.Value, why)) return fail(why);
-    }
-    if (!batch.Changed) return true;
-
-    // A write never changes the encoding the file is read in: that would change how the keys
-    // it does not touch read. Code page 932 that would pass as UTF-8 gets a mark after its
-    // first header; anything else that would change is refused.
-    std::string bytes = batch.Render();
-    if (!ReadsAsBefore(*doc, bytes) && doc->Enc == TextEncoding::Cp932 && FirstHeaderEnd(*doc) != kNone) {
-        batch.MarkAt = FirstHeaderEnd(*doc);
-        bytes = batch.Render();
-    }
-    if (!ReadsAsBefore(*doc, bytes)) {
-        return fail(std::string(Say(std::string("after this change the file would no longer read as ") +
-                                        EncodingName(doc->Enc) + ", which would change how its other keys read",
-                                    std::string("この変更でファイルが ") + EncodingName(doc->Enc) +
-                                        " として読めなくなり、ほかのキーの読み方が変わります")));
-    }
+    std::string bytes, why;
+    const Plan planned = plan(*doc, bytes, why);
+    if (planned == Plan::Refused) return fail(why);
+    if (planned == Plan::Unchanged) return true;
     if (bytes.size() > kMaxProfileBytes) {
         const std::string size = std::to_string(bytes.size()), mib = std::to_string(kMaxProfileBytes >> 20);
         return fail(std::string(
@@ -1149,7 +1267,6 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
     RemoveStaleTemps(dir, BasePart(target));
     const int64_t seenAt = RealtimeNs();
     FileStamp stamp;
-    std::string why;
     if (!ReplaceAtomically(target, bytes, exists ? &old : nullptr, stamp, why)) return fail(why);
     ++c.Writes;
     ++c.Parses;
@@ -1157,6 +1274,74 @@ bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>&
     Remember(c, target, stamp, seenAt, fresh);
     if (path != target) Remember(c, path, stamp, seenAt, fresh);
     return true;
+}
+
+}  // namespace
+
+bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>& writes, std::string& error)
+{
+    ProfileChange change;
+    change.Writes = writes;
+    return ChangeProfileBatch(file, change, error);
+}
+
+bool ChangeProfileBatch(const std::string& file, const ProfileChange& change, std::string& error)
+{
+    return Rewrite(file, error, [&](const ProfileDoc& doc, std::string& bytes, std::string& why) {
+        Batch batch(doc);
+        for (const std::string& section : change.RemoveSections) {
+            if (!batch.RemoveSection(section, why)) return Plan::Refused;
+        }
+        for (const auto& [from, to] : change.RenameSections) {
+            if (!batch.RenameSection(from, to, why)) return Plan::Refused;
+        }
+        for (const auto& [section, key] : change.RemoveKeys) batch.RemoveKey(section, key);
+        for (const ProfileWrite& w : change.Writes) {
+            if (!batch.Apply(w.Section, w.Key, w.Value, why)) return Plan::Refused;
+        }
+        if (!batch.Changed) return Plan::Unchanged;
+        // A write never changes the encoding the file is read in: that would change how the
+        // keys it does not touch read. Code page 932 that would pass as UTF-8 gets a mark after
+        // its first header that stays; anything else that would change is refused.
+        bytes = batch.Render();
+        if (!ReadsAsBefore(doc, bytes) && doc.Enc == TextEncoding::Cp932 &&
+            batch.FirstKeptHeaderEnd() != kNone) {
+            batch.MarkAt = batch.FirstKeptHeaderEnd();
+            bytes = batch.Render();
+        }
+        if (!ReadsAsBefore(doc, bytes)) {
+            why = Say(std::string("after this change the file would no longer read as ") + EncodingName(doc.Enc) +
+                          ", which would change how its other keys read",
+                      std::string("この変更でファイルが ") + EncodingName(doc.Enc) +
+                          " として読めなくなり、ほかのキーの読み方が変わります");
+            return Plan::Refused;
+        }
+        return Plan::Changed;
+    });
+}
+
+bool ReplaceProfileText(const std::string& file, const std::string& text, std::string& error)
+{
+    return Rewrite(file, error, [&](const ProfileDoc&, std::string& bytes, std::string& why) {
+        if (text.find('\0') != std::string::npos || !IsValidUtf8(text)) {
+            why = "the text is not valid UTF-8";
+            return Plan::Refused;
+        }
+        bytes = text;
+        return Plan::Changed;
+    });
+}
+
+bool ProfileHasSection(const std::string& file, std::string_view section)
+{
+    ProfileCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.Lock);
+    std::string path;
+    struct stat st {};
+    ReadStatus status = ReadStatus::Ok;
+    if (!StatProfilePath(file, path, st, status, c.Io.Stats)) return false;
+    const std::shared_ptr<const ProfileDoc> doc = LoadLocked(c, path, st, status);
+    return doc != nullptr && FindSection(*doc, TrimBlanks(CutAtNul(section))) != kNone;
 }
 
 void ClearProfileCache()

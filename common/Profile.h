@@ -44,6 +44,16 @@ std::string ReadProfileStringUncached(std::string_view section, std::string_view
 // is untouched and error says why, naming the file.
 bool WriteProfileBatch(const std::string& file, const std::vector<ProfileWrite>& writes, std::string& error);
 
+// ChangeProfile's engine: removals and renames first, then the writes, as one replacement.
+bool ChangeProfileBatch(const std::string& file, const ProfileChange& change, std::string& error);
+
+// Replaces (or creates) the file with text (UTF-8, written as it is), atomically; the
+// permissions of a replaced file are kept. On failure the old file stays and error says why.
+bool ReplaceProfileText(const std::string& file, const std::string& text, std::string& error);
+
+// Whether the file has a section of the name (ASCII case ignored), also one without keys.
+bool ProfileHasSection(const std::string& file, std::string_view section);
+
 // Forgets every parsed file. The cache works without it; tests and benchmarks use it.
 void ClearProfileCache();
 

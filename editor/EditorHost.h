@@ -2,6 +2,7 @@
 // What the editor's window gives the editor core: dialogs, the beep, the caption, the
 // screen list and presenting a surface. Implemented by frmMain and by a fake in tests.
 
+#include "editor/SetProperties.h"
 #include "game/render/Surface.h"
 
 #include <string>
@@ -30,6 +31,15 @@ public:
     // Fills MapName with names and selects position selected (-1: none) without running
     // MapName_Click.
     virtual void ShowMapNames(const std::vector<std::string>& names, int selected) = 0;
+    // The modal save-file dialog for a new stage file: a full path, or "" when cancelled.
+    virtual std::string ChooseNewStageFile() = 0;
+    // A modal question with one button per entry of buttons: the index pressed, or -1 when
+    // the box was closed without one.
+    virtual int Choose(const std::string& text, const std::vector<std::string>& buttons) = 0;
+    // The set-properties dialog on form; true with form edited when the user pressed "OK".
+    virtual bool EditSetProperties(SetForm& form) = 0;
+    // The open file was written (a save or a change of its stage list).
+    virtual void FileWritten() = 0;
     // The caption, the status lines or what undo and redo can do may have changed.
     virtual void StatusChanged() {}
     // The shown screen was written to the file.

@@ -65,4 +65,14 @@ void ScreenHistory::Reloaded(const BlockList& fromFile)
     *this = ScreenHistory{};
 }
 
+void EditHistory::Renumber(const std::vector<int>& to)
+{
+    std::map<int16_t, ScreenHistory> moved;
+    for (auto& [screen, history] : screens_) {
+        if (screen >= 0 && static_cast<std::size_t>(screen) < to.size() && to[screen] >= 0)
+            moved[static_cast<int16_t>(to[screen])] = std::move(history);
+    }
+    screens_ = std::move(moved);
+}
+
 }  // namespace qx

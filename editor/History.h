@@ -64,6 +64,9 @@ class EditHistory {
 public:
     ScreenHistory& For(int16_t screen) { return screens_[screen]; }
     void Clear() { screens_.clear(); }
+    // The stage list was renumbered: the history of screen s goes with it to position to[s];
+    // a screen with to[s] < 0, or past the end of to, loses its history.
+    void Renumber(const std::vector<int>& to);
 
 private:
     std::map<int16_t, ScreenHistory> screens_;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace qx {
 
@@ -535,30 +536,50 @@ void MapEditor::ShowScreen(int16_t pos)
     Shown().Reloaded(ShownBlocks());
 }
 
-std::string MapEditor::CheckScreenName(const std::string& name) const
+namespace {
+
+// Why text cannot stand as a one-line profile value that reads back as typed ("" when it
+// can); what names the thing in the messages ("マップ名"). Section names also refuse brackets.
+std::string ProfileTextProblem(const std::string& text, const std::string& what, bool sectionName)
 {
-    const std::string quoted = "「" + name + "」";
-    bool allBlank = std::all_of(name.begin(), name.end(), [](char c) { return IsProfileBlank(c); });
-    if (allBlank) return "マップ名が空です。";
-    if (IsProfileBlank(name.front()) || IsProfileBlank(name.back()))
-        return "マップ名" + quoted + "の前後に空白は使えません。";
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) return "マップ名に制御文字は使えません。";
-        if (c == '[' || c == ']') return "マップ名" + quoted + "に [ と ] は使えません。";
+    const std::string quoted = "「" + text + "」";
+    bool allBlank = std::all_of(text.begin(), text.end(), [](char c) { return IsProfileBlank(c); });
+    if (allBlank) return what + "が空です。";
+    if (IsProfileBlank(text.front()) || IsProfileBlank(text.back()))
+        return what + quoted + "の前後に空白は使えません。";
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) return what + "に制御文字は使えません。";
+        if (sectionName && (c == '[' || c == ']')) return what + quoted + "に [ と ] は使えません。";
     }
     // A value in quotes reads back without them, so the list would name another section.
-    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
-        return "マップ名" + quoted + "を引用符で囲むことはできません。";
-    // Longer names would read back cut at 254 bytes.
-    if (name.size() > 1024 || ByteLength(name) > 254) return "マップ名が長すぎます（254バイトまで）。";
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        return what + quoted + "を引用符で囲むことはできません。";
+    // Longer values would read back cut at 254 bytes.
+    if (text.size() > 1024 || ByteLength(text) > 254) return what + "が長すぎます（254バイトまで）。";
+    return "";
+}
+
+}  // namespace
+
+std::string MapEditor::CheckScreenName(const std::string& name, int except) const
+{
+    std::string why = ProfileTextProblem(name, "マップ名", true);
+    if (!why.empty()) return why;
+    const std::string quoted = "「" + name + "」";
     static const char* const kFixed[] = {"Setting", "Item", "Tile", "Ball", "Bar", "Block", "Screen"};
     for (const char* fixed : kFixed) {
         if (AsciiEqualNoCase(name, fixed)) return "マップ名" + quoted + "はファイルの設定に使われています。";
     }
     for (int i = 0; i <= Model.ScreenCount && i <= kScreenMax; ++i) {
-        if (AsciiEqualNoCase(name, Model.ScreenNames[i])) return "マップ名" + quoted + "はすでにあります。";
+        if (i != except && AsciiEqualNoCase(name, Model.ScreenNames[i]))
+            return "マップ名" + quoted + "はすでにあります。";
     }
     return "";
+}
+
+std::string MapEditor::CheckSetName(const std::string& name)
+{
+    return ProfileTextProblem(name, "セット名", false);
 }
 
 void MapEditor::AddScreen()
@@ -616,6 +637,7 @@ bool MapEditor::SaveStageScreen(const std::string& path)
     addedUnsaved_.clear();
     Changed();
     host_.Saved();
+    host_.FileWritten();
     return true;
 }
 
@@ -641,6 +663,325 @@ bool MapEditor::ConfirmDiscard(bool includeList)
 }  // namespace qx
 
 namespace qx {
+
+namespace {
+
+// The writes that give section name exactly these blocks.
+void AppendSectionWrites(std::vector<ProfileWrite>& w, const std::string& name, const BlockList& blocks)
+{
+    const size_t count = std::min<size_t>(blocks.size(), kBlockMax);
+    w.push_back({name, "Count", std::to_string(count)});
+    for (size_t i = 0; i < count; ++i)
+        w.push_back({name, Key3(static_cast<int>(i + 1)), FormatBlockRow(blocks[i])});
+}
+
+}  // namespace
+
+std::string MapEditor::NewSetText(const StageModel& d, const std::string& setName,
+                                  const std::string& screenName)
+{
+    // The rows as the set dialog shows them: every number as a file states it.
+    const SetForm f = FormOf(d);
+    const std::string eol = "\r\n";
+    auto rows = [&](const auto& list, int columns) {
+        std::string t;
+        for (size_t i = 0; i < list.size(); ++i) {
+            t += "Info" + std::to_string(i) + "=";
+            for (int c = 0; c < columns; ++c) t += (c ? "," : "") + list[i][static_cast<size_t>(c)];
+            t += eol;
+        }
+        return t;
+    };
+    auto tiles = [&](const char* what, const std::vector<TileText>& list) {
+        std::string t = std::string(what) + "Count=" + std::to_string(list.size()) + eol;
+        for (size_t i = 0; i < list.size(); ++i)
+            t += what + std::to_string(i) + "=" + list[i][0] + "," + list[i][1] + eol;
+        return t;
+    };
+    std::string t = "[Setting]" + eol + "Name=" + setName + eol + "ImageFile=" + kNoDataSheet + eol + eol;
+    t += "[Item]" + eol + rows(f.Items, kItemColumnsRead) + eol;
+    t += "[Tile]" + eol + tiles("BLTile", f.BLTiles) + tiles("BGTile", f.BGTiles) + eol;
+    t += "[Ball]" + eol + rows(f.Balls, kSpriteColumnsRead) + eol;
+    t += "[Bar]" + eol + rows(f.Bars, kSpriteColumnsRead) + eol;
+    t += "[Block]" + eol + "Count=" + std::to_string(f.Blocks.size()) + eol +
+         rows(f.Blocks, kSpriteColumnsRead) + eol;
+    t += "[Screen]" + eol + "Count=0" + eol + "000=" + screenName + eol + eol;
+    t += "[" + screenName + "]" + eol + "Count=0" + eol;
+    return t;
+}
+
+void MapEditor::NewStageFile()
+{
+    const std::string path = host_.ChooseNewStageFile();
+    if (path.empty()) return;
+    std::string name;
+    for (;;) {
+        if (!host_.InputBox("セット名を入力してください。", name)) return;
+        const std::string why = CheckSetName(name);
+        if (why.empty()) break;
+        host_.MessageBox(why);
+    }
+    if (!ConfirmDiscard(true)) return;
+    auto defaults = std::make_unique<StageModel>();
+    std::string error;
+    if (DefaultStageFile.empty() || LoadStageFile(*defaults, DefaultStageFile, &error) == kStageRejected) {
+        host_.MessageBox(error.empty() ? "既定のステージファイル " + DefaultStageFile + " を読み込めません。"
+                                       : error);
+        return;
+    }
+    if (!ReplaceProfileText(path, NewSetText(*defaults, name, "Stage 1"), error)) {
+        host_.MessageBox(error);
+        return;
+    }
+    OpenStageFile(path);
+    host_.FileWritten();
+}
+
+void MapEditor::EditSetProperties()
+{
+    if (FilePath.empty() || !ConfirmDiscard(true)) return;
+    if (HasUnsavedChanges(true)) Reload(Model.CurScreen);
+    SetForm form = FormOf(Model);
+    if (host_.EditSetProperties(form)) WriteSetForm(form);
+}
+
+bool MapEditor::WriteSetForm(const SetForm& form)
+{
+    const ProfileChange change = FormChange(form, FilePath, false);
+    if (change.Writes.empty() && change.RemoveKeys.empty()) return true;
+    std::string error;
+    if (!ChangeProfile(FilePath, change, &error)) {
+        host_.MessageBox(error.empty() ? FilePath + ": 保存できませんでした。" : error);
+        return false;
+    }
+    // Types, sizes and the sheet may all have changed: the file is shown again whole.
+    const int16_t pos = Model.CurScreen;
+    const int16_t type = CurBlockType;
+    if (OpenStageFile(FilePath) && pos > 0 && pos <= Model.ScreenCount) {
+        ShowScreen(pos);
+        PublishMapNames();
+    }
+    if (type < Model.BlockTypeCount) CurBlockType = type;
+    host_.FileWritten();
+    return true;
+}
+
+void MapEditor::TransformShown(ScreenTransform t)
+{
+    if (FilePath.empty() || !screenShown_) return;
+    if (screenUnreadable_) {
+        host_.Beep();
+        return;
+    }
+    // One step of its own, also while a drag is held: the drag's later cells start another.
+    const bool grouping = grouping_;
+    grouping_ = false;
+    ApplyScreenEdit(TransformBlocks(ShownBlocks(), Model.BlockTypes, t));
+    grouping_ = grouping;
+    groupRecorded_ = false;
+}
+
+void MapEditor::Reload(int16_t pos)
+{
+    std::string error;
+    if (LoadStageFile(Model, FilePath, &error) == kStageRejected) {
+        host_.MessageBox(error);
+        return;
+    }
+    addedUnsaved_.clear();
+    dirty_ = false;
+    screenShown_ = false;
+    if (Model.ScreenCount >= 0) {
+        ShowScreen(
+            static_cast<int16_t>(std::clamp<int>(pos, 0, std::min<int>(Model.ScreenCount, kScreenMax))));
+    } else {
+        AREA.Fill(kAreaColour);
+        host_.Refresh(AREA);
+    }
+    PublishMapNames();
+}
+
+bool MapEditor::SettleUnsaved()
+{
+    if (!ConfirmDiscard(true)) return false;
+    // Discarded: the file's own list and blocks come back before the list changes.
+    if (HasUnsavedChanges(true)) Reload(Model.CurScreen);
+    return screenShown_;
+}
+
+bool MapEditor::CommitListChange(const ProfileChange& change, int16_t pos, const std::vector<int>& renumber)
+{
+    std::string error;
+    if (!ChangeProfile(FilePath, change, &error)) {
+        host_.MessageBox(error.empty() ? FilePath + ": 保存できませんでした。" : error);
+        return false;
+    }
+    // Each screen keeps its undo steps at its new place.
+    history_.Renumber(renumber);
+    Reload(pos);
+    host_.FileWritten();
+    return true;
+}
+
+bool MapEditor::AskScreenName(const std::string& prompt, std::string& name, int except)
+{
+    if (!host_.InputBox(prompt, name) || name.empty()) return false;
+    std::string why = CheckScreenName(name, except);
+    // A section of that name that no list entry names would be taken over.
+    const bool own = except >= 0 && AsciiEqualNoCase(name, Model.ScreenNames[static_cast<size_t>(except)]);
+    if (why.empty() && !own && ProfileHasSection(FilePath, name))
+        why = "マップ名「" + name + "」のセクションはファイルにすでにあります。";
+    if (!why.empty()) {
+        host_.MessageBox(why);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Where each of the screens 0..last goes.
+template <typename To>
+std::vector<int> ListOrder(int last, To to)
+{
+    std::vector<int> order;
+    for (int i = 0; i <= last && i <= kScreenMax; ++i) order.push_back(to(i));
+    return order;
+}
+
+// Whether another entry of the list names the same section as entry pos.
+bool SectionShared(const StageModel& m, int pos)
+{
+    for (int i = 0; i <= m.ScreenCount && i <= kScreenMax; ++i) {
+        if (i != pos &&
+            AsciiEqualNoCase(m.ScreenNames[static_cast<size_t>(i)], m.ScreenNames[static_cast<size_t>(pos)]))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void MapEditor::RenameScreen()
+{
+    if (FilePath.empty() || !screenShown_ || !SettleUnsaved()) return;
+    const int16_t pos = Model.CurScreen;
+    const std::string old = Model.ScreenNames[static_cast<size_t>(pos)];
+    std::string name;
+    if (!AskScreenName("新しいマップ名を入力してください。", name, pos) || name == old) return;
+    ProfileChange c;
+    if (SectionShared(Model, pos) || !ProfileHasSection(FilePath, old)) {
+        // The old section stays for the other entry that names it; the new one gets the blocks.
+        AppendSectionWrites(c.Writes, name, ShownBlocks());
+    } else {
+        c.RenameSections.push_back({old, name});
+    }
+    c.Writes.push_back({"Screen", Key3(pos), name});
+    CommitListChange(c, pos, ListOrder(Model.ScreenCount, [](int i) { return i; }));
+}
+
+void MapEditor::DeleteScreen()
+{
+    if (FilePath.empty() || !screenShown_ || !SettleUnsaved()) return;
+    const int16_t last = Model.ScreenCount;
+    if (last <= 0) {
+        host_.MessageBox("マップが1つしかないため削除できません。");
+        return;
+    }
+    const int16_t pos = Model.CurScreen;
+    const std::string name = Model.ScreenNames[static_cast<size_t>(pos)];
+    const bool shared = SectionShared(Model, pos);
+    std::vector<std::string> buttons = {"削除"};
+    if (!shared) buttons.push_back("リストからだけ外す");
+    buttons.push_back("キャンセル");
+    const int answer =
+        host_.Choose("マップ「" + name + "」を削除しますか？" +
+                         (shared ? "" : "\n「リストからだけ外す」ではブロックがファイルに残ります。"),
+                     buttons);
+    if (answer < 0 || answer + 1 == static_cast<int>(buttons.size())) return;
+    ProfileChange c;
+    if (!shared && answer == 0) c.RemoveSections.push_back(name);
+    for (int i = pos; i < last; ++i)
+        c.Writes.push_back({"Screen", Key3(i), Model.ScreenNames[static_cast<size_t>(i + 1)]});
+    c.Writes.push_back({"Screen", "Count", std::to_string(last - 1)});
+    c.RemoveKeys.push_back({"Screen", Key3(last)});
+    CommitListChange(c, std::min<int16_t>(pos, static_cast<int16_t>(last - 1)), ListOrder(last, [pos](int i) {
+                         return i < pos ? i : i == pos ? -1 : i - 1;
+                     }));
+}
+
+void MapEditor::DuplicateScreen()
+{
+    if (FilePath.empty() || !screenShown_) return;
+    if (Model.ScreenCount >= kScreenMax) {
+        host_.MessageBox("マップは" + std::to_string(kScreenMax + 1) +
+                         "個までです。これ以上追加できません。");
+        return;
+    }
+    if (!SettleUnsaved()) return;
+    const int16_t pos = Model.CurScreen;
+    const int16_t last = Model.ScreenCount;
+    std::string name;
+    if (!AskScreenName("複製するマップの名前を入力してください。", name, -1)) return;
+    ProfileChange c;
+    // The copy comes right after the original; the entries after it move down by one.
+    for (int i = last; i > pos; --i)
+        c.Writes.push_back({"Screen", Key3(i + 1), Model.ScreenNames[static_cast<size_t>(i)]});
+    c.Writes.push_back({"Screen", Key3(pos + 1), name});
+    c.Writes.push_back({"Screen", "Count", std::to_string(last + 1)});
+    AppendSectionWrites(c.Writes, name, ShownBlocks());
+    // The copy starts without steps: it was never edited.
+    CommitListChange(c, static_cast<int16_t>(pos + 1),
+                     ListOrder(last, [pos](int i) { return i <= pos ? i : i + 1; }));
+}
+
+void MapEditor::MoveScreen(int delta)
+{
+    if (FilePath.empty() || !screenShown_) return;
+    const int target = Model.CurScreen + delta;
+    if (target < 0 || target > Model.ScreenCount || !SettleUnsaved()) return;
+    const int16_t pos = Model.CurScreen;
+    if (target > Model.ScreenCount) return;
+    ProfileChange c;
+    c.Writes.push_back({"Screen", Key3(pos), Model.ScreenNames[static_cast<size_t>(target)]});
+    c.Writes.push_back({"Screen", Key3(target), Model.ScreenNames[static_cast<size_t>(pos)]});
+    CommitListChange(c, static_cast<int16_t>(target), ListOrder(Model.ScreenCount, [pos, target](int i) {
+                         return i == pos ? target : i == target ? pos : i;
+                     }));
+}
+
+std::vector<MapEditor::CheckLine> MapEditor::CheckOpenFile() const
+{
+    std::vector<CheckLine> lines;
+    if (FilePath.empty()) return lines;
+    std::vector<std::string> text;
+    std::vector<CheckPlace> places;
+    const SheetPictureCheck picture = [this](const std::string& file, std::string& why) {
+        return SheetPictureUsable(file, reader_, why);
+    };
+    CheckStageProblems(FilePath, picture, text, &places);
+    for (size_t i = 0; i < text.size(); ++i)
+        lines.push_back({text[i], i < places.size() ? places[i] : CheckPlace{}});
+    return lines;
+}
+
+void MapEditor::GoToProblem(const CheckPlace& place)
+{
+    if (FilePath.empty() || place.Screen < 0 || place.Screen > Model.ScreenCount) return;
+    if (place.Screen != Model.CurScreen || !screenShown_) MapName_Click(place.Screen);
+    if (Model.CurScreen != place.Screen || !screenShown_ || place.Col < 0) return;
+    MoveCursorTo(place.Col, place.Row);
+}
+
+void MapEditor::MoveCursorTo(int16_t col, int16_t row)
+{
+    HideCursor();
+    CursorCol = std::clamp<int16_t>(col, 0, 29);
+    CursorRow = std::clamp<int16_t>(row, 0, 27);
+    ShowCursor();
+    host_.Refresh(AREA);
+    host_.StatusChanged();
+}
 
 BlockList MapEditor::ShownBlocks() const
 {

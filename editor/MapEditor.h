@@ -6,8 +6,10 @@
 #include "common/Func.h"
 #include "common/Random.h"
 #include "common/StageModel.h"
+#include "common/StageCheck.h"
 #include "editor/EditorHost.h"
 #include "editor/History.h"
+#include "editor/Transforms.h"
 #include "game/render/SheetPicture.h"
 #include "game/render/Surface.h"
 
@@ -135,8 +137,47 @@ public:
     // write. False, with a message and the file unchanged, when the write fails.
     bool SaveStageScreen(const std::string& path);
 
-    // Why a name cannot be a new screen's name, or "" when it can.
-    std::string CheckScreenName(const std::string& name) const;
+    // Why a name cannot be a new screen's name, or "" when it can. The list entry at except
+    // (a screen being renamed) does not count as taken.
+    std::string CheckScreenName(const std::string& name, int except = -1) const;
+
+    // "新規": asks for a file and a set name, writes a playable set with one empty screen
+    // (the default stage file's types and tiles, the built-in sheet) and opens it.
+    void NewStageFile();
+    // The complete text of a new set: defaults' types and tiles, ImageFile "*NoData*", the set
+    // name, and one empty screen named screenName.
+    static std::string NewSetText(const StageModel& defaults, const std::string& setName,
+                                  const std::string& screenName);
+    // Why a text cannot be a set name, or "" when it can.
+    static std::string CheckSetName(const std::string& name);
+    // Where "新規" takes the types and tiles from.
+    std::string DefaultStageFile;
+
+    // "セット設定": asks about unsaved changes, lets the user edit the set's properties and
+    // writes them as one change of the file, then shows the file again with them.
+    void EditSetProperties();
+    // Writes the form: only its changed columns. False (with a message) when it cannot.
+    bool WriteSetForm(const SetForm& form);
+
+    // The stage list, on the shown screen. Each asks about unsaved changes first and writes
+    // the file at once, renumbering the "Screen" list without holes; each screen's undo
+    // steps move with it (a deleted screen's go, a copy starts with none).
+    void RenameScreen();
+    void DeleteScreen();
+    void DuplicateScreen();
+    void MoveScreen(int delta);
+
+    // A whole-screen transform of the shown screen: one undo step through ApplyScreenEdit.
+    void TransformShown(ScreenTransform t);
+
+    // The problems `qxstage check` reports for the open file, with their places.
+    struct CheckLine {
+        std::string Text;
+        CheckPlace Place;
+    };
+    std::vector<CheckLine> CheckOpenFile() const;
+    // Shows the problem's screen (asking about unsaved changes) and puts the cursor on its cell.
+    void GoToProblem(const CheckPlace& place);
     // Changes that a screen switch (includeList false) or a file switch or closing
     // (includeList true) would lose.
     bool HasUnsavedChanges(bool includeList) const;
@@ -148,6 +189,16 @@ public:
 
 private:
     void ShowScreen(int16_t pos);
+    // Asks about unsaved changes; when the user discards them, the file's state comes back.
+    bool SettleUnsaved();
+    // Reloads the open file and shows position pos (or the nearest that exists).
+    void Reload(int16_t pos);
+    // Writes change, moves the screens' histories as renumber says (EditHistory::Renumber),
+    // then reloads and shows pos. False (with a message, nothing written) on failure.
+    bool CommitListChange(const ProfileChange& change, int16_t pos, const std::vector<int>& renumber);
+    // Asks for a screen name until one is usable; false when cancelled.
+    bool AskScreenName(const std::string& prompt, std::string& name, int except);
+    void MoveCursorTo(int16_t col, int16_t row);
     void PublishMapNames();
     const SpriteDef& ChosenType() const;
     // Draws the remaining blocks again inside the rectangle of a removed one.

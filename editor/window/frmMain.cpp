@@ -2,9 +2,11 @@
 
 #include "assets/Assets.h"
 #include "common/Func.h"
+#include "editor/window/SetDialog.h"
 #include "editor/window/clsDialog.h"
 #include "game/render/qt/KeyMap.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -14,8 +16,10 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QImage>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +30,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace qx::editor_window {
 
@@ -163,8 +169,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_), sc
         const char* Tip;
     };
     const ButtonLook looks[kButtons] = {
-        {"読込", {496, 318, 65, 23}, "ステージファイルを開きます (Ctrl+O)"},
-        {"保存", {568, 318, 65, 23}, "表示中のマップをファイルに保存します (Ctrl+S)"},
+        {"読込", {496, 318, 44, 23}, "ステージファイルを開きます (Ctrl+O)"},
+        {"保存", {542, 318, 44, 23}, "表示中のマップをファイルに保存します (Ctrl+S)"},
         {"追加", {496, 343, 50, 23}, "新しいマップを追加します (Ctrl+N)"},
         {"テストプレイ", {548, 343, 85, 23}, "表示中のマップを保存せずにゲームで遊びます (F5)"},
         {"元に戻す", {496, 368, 65, 23}, "直前の配置や削除を取り消します (Ctrl+Z)"},
@@ -183,11 +189,58 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_), sc
     scoreBord_->setToolTip(QStringLiteral("クリックかホイールでブロックの種類を選びます"));
 
     mapName_ = new QComboBox(this);
-    mapName_->setGeometry(496, 394, 137, 20);
+    mapName_->setGeometry(496, 394, 88, 20);
+    // The list opens as wide as the column, so that longer names show whole.
+    mapName_->view()->setMinimumWidth(137);
     mapName_->setToolTip(QStringLiteral("編集するマップ (PageUp / PageDown)"));
     placed_.push_back({mapName_, mapName_->geometry()});
     connect(mapName_, &QComboBox::activated, this,
             [this](int index) { editor_.MapName_Click(static_cast<int16_t>(index)); });
+
+    // The set, the stage list and the transforms: menus on buttons, each entry with its key.
+    editor_.DefaultStageFile = AppFolder() + "/BASIC.DAT";
+    setButton_ = MenuButton("セット", {588, 318, 45, 23}, "新しいセット、セットの設定、ファイルのチェック");
+    AddCommand(setButton_, "新規...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+               [this] { editor_.NewStageFile(); });
+    AddCommand(setButton_, "セット設定...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+               [this] { editor_.EditSetProperties(); });
+    AddCommand(setButton_, "チェック", QKeySequence(Qt::Key_F7), [this] { ShowChecks(); });
+    mapButton_ = MenuButton("マップ", {586, 394, 47, 20}, "表示中のマップの名前・複製・削除・並べ替えと変形");
+    AddCommand(mapButton_, "名前の変更...", QKeySequence(Qt::Key_F2), [this] { editor_.RenameScreen(); });
+    AddCommand(mapButton_, "複製...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+               [this] { editor_.DuplicateScreen(); });
+    AddCommand(mapButton_, "削除...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete),
+               [this] { editor_.DeleteScreen(); });
+    AddCommand(mapButton_, "上へ移動", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
+               [this] { editor_.MoveScreen(-1); });
+    AddCommand(mapButton_, "下へ移動", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
+               [this] { editor_.MoveScreen(1); });
+    // The transforms act on the shown map too: the same menu, after a separator.
+    MenuOf(mapButton_)->addSeparator();
+    struct Transform {
+        const char* Text;
+        QKeySequence Key;
+        ScreenTransform T;
+    };
+    const Transform transforms[] = {
+        {"左右反転", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), ScreenTransform::FlipHorizontal},
+        {"上下反転", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), ScreenTransform::FlipVertical},
+        {"左へずらす", QKeySequence(Qt::ALT | Qt::Key_Left), ScreenTransform::ShiftLeft},
+        {"右へずらす", QKeySequence(Qt::ALT | Qt::Key_Right), ScreenTransform::ShiftRight},
+        {"上へずらす", QKeySequence(Qt::ALT | Qt::Key_Up), ScreenTransform::ShiftUp},
+        {"下へずらす", QKeySequence(Qt::ALT | Qt::Key_Down), ScreenTransform::ShiftDown},
+        {"左へ回す（反対側へ）", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left), ScreenTransform::WrapLeft},
+        {"右へ回す（反対側へ）", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right),
+         ScreenTransform::WrapRight},
+        {"上へ回す（反対側へ）", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Up), ScreenTransform::WrapUp},
+        {"下へ回す（反対側へ）", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Down), ScreenTransform::WrapDown},
+        {"クリア", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace), ScreenTransform::Clear},
+    };
+    for (const Transform& t : transforms) {
+        const ScreenTransform kind = t.T;
+        AddCommand(mapButton_, t.Text, t.Key, [this, kind] { editor_.TransformShown(kind); });
+    }
+    checks_ = new CheckPanel(editor_, this);
 
     status_ = new QLabel(this);
     status_->setGeometry(496, 416, 137, 36);
@@ -217,13 +270,10 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_), sc
         connect(shortcut, &QShortcut::activated, this, sc.Do);
     }
 
-    setTabOrder(area_, scoreBord_);
-    QWidget* previous = scoreBord_;
-    for (QPushButton* b : btn_) {
-        setTabOrder(previous, b);
-        previous = b;
-    }
-    setTabOrder(previous, mapName_);
+    // Row by row, as the controls stand.
+    QWidget* const order[] = {area_,   scoreBord_, btn_[0], btn_[1],  setButton_, btn_[2],
+                              btn_[3], btn_[4],    btn_[5], mapName_, mapButton_};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
     frmMain::StatusChanged();  // this class's own: the window is being built
 
     baseFont_ = font();
@@ -297,6 +347,97 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+QPushButton* frmMain::MenuButton(const char* label, QRect place, const char* tip)
+{
+    auto* b = new QPushButton(QString::fromUtf8(label), this);
+    b->setGeometry(place);
+    placed_.push_back({b, place});
+    b->setToolTip(QString::fromUtf8(tip));
+    // The menu drops from a plain button: a button's own menu would draw an arrow that these
+    // narrow buttons have no room for.
+    auto* menu = new QMenu(b);
+    connect(b, &QPushButton::clicked, menu, [b, menu] {
+        menu->setFont(b->font());  // a popup is a window of its own: it takes no scaled font
+        menu->popup(b->mapToGlobal(QPoint(0, b->height())));
+    });
+    return b;
+}
+
+QMenu* frmMain::MenuOf(QPushButton* button) { return button->findChild<QMenu*>(); }
+
+QAction* frmMain::AddCommand(QPushButton* button, const char* text, const QKeySequence& key,
+                             std::function<void()> run)
+{
+    QAction* a = MenuOf(button)->addAction(QString::fromUtf8(text));
+    a->setShortcut(key);
+    // The keys work wherever the focus is in the window, not only while the menu is open.
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    commands_.append(a);
+    return a;
+}
+
+QAction* frmMain::Command(const QString& text) const
+{
+    for (QAction* a : commands_) {
+        if (a->text() == text) return a;
+    }
+    return nullptr;
+}
+
+void frmMain::ShowChecks()
+{
+    checks_->Update();
+    checks_->show();
+    checks_->raise();
+    checks_->activateWindow();
+}
+
+std::string frmMain::ChooseNewStageFile()
+{
+    QFileDialog dialog(this, QStringLiteral("新規"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("dat"));
+    dialog.setNameFilter(QStringLiteral("マップファイル (*.dat)"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) return "";
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? "" : files.first().toStdString();
+}
+
+int frmMain::Choose(const std::string& text, const std::vector<std::string>& buttons)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kTitle), Q(text), QMessageBox::NoButton, this);
+    std::vector<QPushButton*> made;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        // The last button is the way out: Esc presses it, and it is the default.
+        const bool last = i + 1 == buttons.size();
+        made.push_back(
+            box.addButton(Q(buttons[i]), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    if (!made.empty()) {
+        box.setEscapeButton(made.back());
+        box.setDefaultButton(made.back());
+    }
+    box.exec();
+    const auto it = std::find(made.begin(), made.end(), box.clickedButton());
+    return it == made.end() ? -1 : static_cast<int>(it - made.begin());
+}
+
+bool frmMain::EditSetProperties(SetForm& form)
+{
+    SetDialog dialog(form, editor_.FilePath, editor_.NoDataSheet, reader_, this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void frmMain::FileWritten()
+{
+    if (checks_->isVisible()) checks_->Update();
+}
+
 void frmMain::Beep() { QApplication::beep(); }
 
 void frmMain::MessageBox(const std::string& text)
@@ -345,7 +486,12 @@ SaveChoice frmMain::AskSaveChanges()
     return SaveChoice::Cancel;
 }
 
-void frmMain::SetCaption(const std::string& text) { setWindowTitle(Q(text)); }
+void frmMain::SetCaption(const std::string& text)
+{
+    setWindowTitle(Q(text));
+    // The caption changes when another file opens: the panel then shows that file's problems.
+    if (checks_ && checks_->isVisible()) checks_->Update();
+}
 
 void frmMain::Refresh(Surface& surface)
 {

@@ -5,17 +5,23 @@
 
 #include "editor/EditorHost.h"
 #include "editor/MapEditor.h"
+#include "editor/window/CheckPanel.h"
 #include "game/render/qt/QtPictureReader.h"
 #include "game/render/qt/WindowScale.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QProcess;
 class QPushButton;
 class QTimer;
@@ -89,6 +95,18 @@ public:
     void SetCaption(const std::string& text) override;
     void Refresh(Surface& surface) override;
     void ShowMapNames(const std::vector<std::string>& names, int selected) override;
+    std::string ChooseNewStageFile() override;
+    int Choose(const std::string& text, const std::vector<std::string>& buttons) override;
+    void FileWritten() override;
+    bool EditSetProperties(SetForm& form) override;
+
+    // The menu buttons of the set and of the shown map (stage list and transforms), and the
+    // check panel.
+    QPushButton* SetButton() { return setButton_; }
+    QPushButton* MapButton() { return mapButton_; }
+    CheckPanel* Checks() { return checks_; }
+    // The command of a menu entry by its text ("新規"), for tests and scripts.
+    QAction* Command(const QString& text) const;
     void StatusChanged() override;
     void Saved() override;
     bool StartTestPlay(const std::string& program, const std::string& stageCopy, int16_t screen,
@@ -127,6 +145,16 @@ private:
     QTimer* savedTimer_ = nullptr;  // "保存しました" shows while it runs
     QProcess* testGame_ = nullptr;
     std::string testCopy_;
+    QPushButton* setButton_ = nullptr;
+    QPushButton* mapButton_ = nullptr;
+    CheckPanel* checks_ = nullptr;
+    QList<QAction*> commands_;
+
+    QPushButton* MenuButton(const char* label, QRect place, const char* tip);
+    static QMenu* MenuOf(QPushButton* button);
+    QAction* AddCommand(QPushButton* button, const char* text, const QKeySequence& key,
+                        std::function<void()> run);
+    void ShowChecks();
 };
 
 }  // namespace qx::editor_window

@@ -64,4 +64,13 @@ int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& r
     return kPictureLoaded;
 }
 
+bool SheetPictureUsable(const std::string& path, PictureReader& reader, std::string& why)
+{
+    Surface pic;
+    const int16_t r =
+        LoadSheetPicture(path, pic, reader, [&](const std::string&, const std::string& text) { why = text; });
+    if (r == kPictureNotFound) why = "not found";
+    return r == kPictureLoaded || r == kPictureNoData;
+}
+
 }  // namespace qx

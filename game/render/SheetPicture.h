@@ -43,4 +43,9 @@ enum PictureResult : int16_t {
 int16_t LoadSheetPicture(const std::string& path, Surface& pic, PictureReader& reader,
                          const MessageBoxFn& messageBox);
 
+// Whether the programs can use the picture at path as a sheet (LoadSheetPicture loads it);
+// false with why ("number:description", or that it is not found) when not. The stage check
+// reads pictures through this.
+bool SheetPictureUsable(const std::string& path, PictureReader& reader, std::string& why);
+
 }  // namespace qx

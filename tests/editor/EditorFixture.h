@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ public:
     std::string Caption;
     std::vector<std::string> Names;
     int Selected = -2;
+    std::deque<std::string> NewFiles;  // answers of ChooseNewStageFile
+    std::deque<int> Answers;           // answers of Choose; none left: -1
+    std::vector<std::string> Questions;
+    int Written = 0;  // FileWritten calls
     int SavedNotes = 0;
     struct Run {
         std::string Program, Copy, Folder;
@@ -99,6 +104,30 @@ public:
     {
         Names = names;
         Selected = selected;
+    }
+    std::string ChooseNewStageFile() override
+    {
+        if (NewFiles.empty()) return "";
+        std::string f = NewFiles.front();
+        NewFiles.pop_front();
+        return f;
+    }
+    int Choose(const std::string& text, const std::vector<std::string>&) override
+    {
+        Questions.push_back(text);
+        if (Answers.empty()) return -1;
+        int a = Answers.front();
+        Answers.pop_front();
+        return a;
+    }
+    void FileWritten() override { ++Written; }
+    std::deque<std::function<bool(SetForm&)>> PropertyEdits;  // none left: cancelled
+    bool EditSetProperties(SetForm& form) override
+    {
+        if (PropertyEdits.empty()) return false;
+        auto edit = PropertyEdits.front();
+        PropertyEdits.pop_front();
+        return edit(form);
     }
     void Saved() override { ++SavedNotes; }
     bool StartTestPlay(const std::string& program, const std::string& copy, int16_t screen,

@@ -16,7 +16,7 @@ win=$(window_named '^Quarrix$')
 xdotool windowmove --sync "$win" 0 0
 
 # "読込": the open-file dialog; the path is typed into its file-name field.
-click "$win" 528 329
+click "$win" 518 329
 wait_for "the open-file dialog" has_window 'ファイルを開く'
 dlg=$(window_named 'ファイルを開く')
 xdotool windowfocus --sync "$dlg" || true
@@ -33,7 +33,7 @@ click "$win" $((8 + 200)) $((8 + 300))
 click "$win" $((8 + 328)) $((8 + 300))
 click "$win" $((8 + 200)) $((8 + 300)) 3
 # "保存"
-click "$win" 600 329
+click "$win" 564 329
 wait_for "the saved screen" file_has "$stage" '^Count=41'
 grep -q '^041=020,018,01,' "$stage" || fail "block 41 not saved as 020,018,01,"
 dump=$("$build/qxstage" dump "$stage")
@@ -51,7 +51,7 @@ xdotool type --delay 20 "E2E"
 xdotool key Return
 wait_for "the input box to close" bash -c "! xdotool search --onlyvisible --name '^QuarrixMapEditer\$'"
 click "$win" $((8 + 168)) $((8 + 168))
-click "$win" 600 329
+click "$win" 564 329
 wait_for "the added screen" file_has "$stage" '^014=E2E'
 dump=$("$build/qxstage" dump "$stage")
 grep -qF '014 [E2E]: 1 block' <<<"$dump" || fail "qxstage reads the added screen wrongly"

@@ -46,7 +46,7 @@ press "$(cell_x 20 24)" "$(cell_y 18 24)"  # the centre of (20, 18)
 press "$(cell_x 4 0)" "$(cell_y 18 0)"     # the first screen pixel of (4, 18)
 press "$(cell_x 12 47)" "$(cell_y 18 47)"  # the last screen pixel of (12, 18)
 import -window root -crop 1920x1359+0+0 +repage "$out/editor-3x.png"
-press $(at 600 332)  # "保存"
+press $(at 564 329)  # "保存"
 wait_for "the saved screen" file_has "$stage" '^Count=43'
 for b in 020,018 004,018 012,018; do
     grep -q "^04[123]=$b,01," "$stage" || fail "no block of type 1 at $b: $(grep '^04' "$stage" | tr '\n' ' ')"

@@ -57,13 +57,13 @@ open_in_editor() {
     xdotool key Return
     wait_for "the caption to show the file" caption_is "$1" "$2"
 }
-# start_editor PROGRAM STAGE: runs the editor, puts its window at 0,0 and opens STAGE;
-# sets pid and win.
+# start_editor PROGRAM [STAGE]: runs the editor, puts its window at 0,0 and opens STAGE
+# when given; sets pid and win.
 start_editor() {
     "$1" &
     pid=$!
     wait_for "the editor window" has_window '^Quarrix$'
     win=$(window_named '^Quarrix$')
     xdotool windowmove --sync "$win" 0 0
-    open_in_editor "$win" "$2"
+    if [ $# -ge 2 ]; then open_in_editor "$win" "$2"; fi
 }

@@ -96,13 +96,26 @@ TEST(EditorWindow, LayoutCaptionAndTabOrder)
     };
     // Everything fits beside the map; the window keeps its size.
     const Place places[] = {
-        {w.AREA(), {8, 8, 480, 440}},       {w.ScoreBord(), {496, 8, 137, 305}},
-        {w.BTN(0), {496, 318, 65, 23}},     {w.BTN(1), {568, 318, 65, 23}},
-        {w.BTN(2), {496, 343, 50, 23}},     {w.BTN(3), {548, 343, 85, 23}},
-        {w.BTN(4), {496, 368, 65, 23}},     {w.BTN(5), {568, 368, 65, 23}},
-        {w.MapName(), {496, 394, 137, 20}}, {w.Status(), {496, 416, 137, 36}},
+        {w.AREA(), {8, 8, 480, 440}},        {w.ScoreBord(), {496, 8, 137, 305}},
+        {w.BTN(0), {496, 318, 44, 23}},      {w.BTN(1), {542, 318, 44, 23}},
+        {w.SetButton(), {588, 318, 45, 23}}, {w.BTN(2), {496, 343, 50, 23}},
+        {w.BTN(3), {548, 343, 85, 23}},      {w.BTN(4), {496, 368, 65, 23}},
+        {w.BTN(5), {568, 368, 65, 23}},      {w.MapName(), {496, 394, 88, 20}},
+        {w.MapButton(), {586, 394, 47, 20}}, {w.Status(), {496, 416, 137, 36}},
     };
-    for (const Place& p : places) EXPECT_EQ(p.Widget->geometry(), p.Geometry) << p.Widget->metaObject()->className();
+    for (const Place& p : places)
+        EXPECT_EQ(p.Widget->geometry(), p.Geometry) << p.Widget->metaObject()->className();
+    // No two controls overlap, and all lie inside the window.
+    for (size_t i = 0; i < std::size(places); ++i) {
+        EXPECT_TRUE(QRect(0, 0, 640, 453).contains(places[i].Geometry)) << i;
+        for (size_t j = i + 1; j < std::size(places); ++j)
+            EXPECT_FALSE(places[i].Geometry.intersects(places[j].Geometry)) << i << " and " << j;
+    }
+    for (QPushButton* menu : {w.SetButton(), w.MapButton()}) {
+        EXPECT_LE(menu->fontMetrics().horizontalAdvance(menu->text()) + 8, menu->width())
+            << menu->text().toStdString();
+        EXPECT_FALSE(menu->toolTip().isEmpty());
+    }
     const char* labels[] = {"読込", "保存", "追加", "テストプレイ", "元に戻す", "やり直し"};
     for (int i = 0; i < frmMain::kButtons; ++i) {
         EXPECT_EQ(w.BTN(i)->text(), labels[i]);
@@ -115,8 +128,8 @@ TEST(EditorWindow, LayoutCaptionAndTabOrder)
     EXPECT_FALSE(w.BTN(5)->isEnabled());
     EXPECT_EQ(w.MapName()->count(), 0);
 
-    const QWidget* order[] = {w.AREA(), w.ScoreBord(), w.BTN(0), w.BTN(1),   w.BTN(2),
-                              w.BTN(3), w.BTN(4),      w.BTN(5), w.MapName()};
+    const QWidget* order[] = {w.AREA(), w.ScoreBord(), w.BTN(0), w.BTN(1),    w.SetButton(), w.BTN(2),
+                              w.BTN(3), w.BTN(4),      w.BTN(5), w.MapName(), w.MapButton()};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         const QWidget* next = order[i]->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
