@@ -42,6 +42,16 @@ blue_title() {  # the title's blue text is on screen at factor F, content at OX,
         grep -c " #0000FF ")
     [ "$n" -gt $((1000 * $1 * $1)) ]
 }
+# miss_shown F OX OY: the miss screen's blue "Miss!!" (field y 200..249) is on screen at
+# factor F, content at OX, OY. While the bar is held at a wall or a corner the ball may be
+# lost, sooner the busier the machine; the steps below then serve the next one.
+miss_shown() {
+    shot "$tmp/probe.png"
+    n=$(convert "$tmp/probe.png" -crop "$((480 * $1))x$((50 * $1))+$(($2 + 8 * $1))+$(($3 + 200 * $1))" +repage txt:- |
+        grep -c " #0000FF ")
+    [ "$n" -gt $((500 * $1 * $1)) ]
+}
+no_miss() { ! miss_shown "$@"; }
 
 cp "$build/Quarx" "$build/BASIC.DAT" "$build/Quarx.portable" "$tmp/" || fail "no game, BASIC.DAT or marker in $build"
 cd "$tmp" || exit 1
@@ -85,14 +95,16 @@ wait_for 10 ini_has "Scale=2" || fail "Quarx.ini after Ctrl+2: $(cat Quarx.ini)"
 # The starting click confines the pointer to the doubled bar zone.
 xdotool mousemove $((WX + 2 * 248)) $((WY + 2 * 400)) click 1
 wait_for 30 captured || fail "the pointer was not captured at 2x"
-# The reference for the walls: the pointer has not been near the bottom corners of the zone
-# yet, so the bar is not in them whichever frame this shows (after the corners it may still
-# sit in one when the next shot is taken).
-shot "$tmp/middle.png"
 zone_corners 2 "$WX" "$WY" || fail "the confined pointer is off the doubled bar zone"
 
 # The bar at both walls: the bottom rows beside each wall change when it arrives there.
-wall_changed() {  # wall_changed FIELD_X: field x..x+7, y 436..439 differ from the reference
+pointer_at 960 600
+shot "$tmp/middle.png"
+wall_changed() {  # wall_changed FIELD_X: field x..x+7, y 436..439 differ from the middle shot
+    if miss_shown 2 0 0; then
+        xdotool click 1  # serves; the bar comes at the pointer in the first frame
+        wait_for 10 no_miss 2 0 0 || fail "a click at the miss screen did not serve"
+    fi
     shot "$tmp/wall.png"
     [ "$(crop "$tmp/wall.png" $((2 * (8 + $1))) $((2 * 444)) 16 8)" != \
       "$(crop "$tmp/middle.png" $((2 * (8 + $1))) $((2 * 444)) 16 8)" ]
@@ -133,7 +145,15 @@ full_drawn() {
 wait_for 10 full_drawn ||
     fail "full screen: left band $((left - 1)), top band $((top - 1)) pixels not black; board and logo differ from 2x in $diff pixels (score and bar rows left out)"
 cp "$tmp/full.png" "$out/scale_fullscreen.png"
-# Resuming with Space confines the pointer to the zone of the centred field.
+# Resuming with Space confines the pointer to the zone of the centred field. Paused, the
+# picture stands still and tells whether the ball was lost before F11: then the first Space
+# serves the next ball into the paused game.
+if miss_shown 2 $OX $OY; then
+    echo "measure: the ball was lost before F11"
+    xdotool key space
+    wait_for 10 no_miss 2 $OX $OY || fail "Space at the miss screen did not serve in full screen"
+    caption_is "Quarrix[待機中]" || fail "the serve after F11 did not stay paused"
+fi
 xdotool key space
 wait_for 10 caption_is Quarrix || fail "Space did not resume in full screen"
 wait_for 10 captured || fail "the pointer was not captured in full screen"

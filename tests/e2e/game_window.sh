@@ -43,15 +43,19 @@ grep -q "^File=$tmp/BASIC.DAT" Quarx.ini && grep -q '^Speed=2' Quarx.ini ||
 t0=$(now_ms)
 xdotool mousemove $((WX + 8 + 240)) $((WY + 8 + 400)) click 1
 wait_for 30 pointer_in_zone || fail "the pointer was not captured after the starting click"
+# A click pauses (at once, while the first ball is still up): standby caption, the
+# pointer free, nothing moves. The game is held (SIGSTOP) from the capture to the pausing
+# click, so the ball, served just now, cannot be lost meanwhile however slow the machine:
+# the confinement is the X server's, and the moves and the click wait in the game's queue.
+# The field is checked once paused (its last frame is shown then).
+kill -STOP "$pid"
 echo "measure: click to end of reveal (pointer captured): $(( $(now_ms) - t0 )) ms (upper bound)"
 pointer_confined || fail "the pointer left the bar zone ($PX,$PY)"
 caption_is Quarrix || fail "caption in play is '$(xdotool getwindowname "$win")'"
-wait_for 10 screen_is play || fail "the title did not give way to the field"
-
-# A click pauses (at once, while the first ball is still up): standby caption, the
-# pointer free, nothing moves.
 xdotool click 1
+kill -CONT "$pid"
 wait_for 10 caption_is "Quarrix[待機中]" || fail "no standby caption after the pausing click"
+wait_for 10 screen_is play || fail "the title did not give way to the field"
 pointer_free || fail "pointer still confined while paused"
 shot "$tmp/pause1.png"
 c0=$(cpu_ticks); t0=$(now_ms)

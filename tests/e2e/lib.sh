@@ -5,7 +5,8 @@
 build=${1:?build folder}
 out="$build/e2e"; mkdir -p "$out"
 tmp=$(mktemp -d); pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"; }
+# A game held with SIGSTOP gets the TERM only once continued.
+cleanup() { [ -n "$pid" ] && { kill "$pid"; kill -CONT "$pid"; } 2>/dev/null; rm -rf "$tmp"; }
 trap cleanup EXIT
 fail() { echo "$E2E_NAME: $*" >&2; exit 1; }
 # scaled N: N times QX_TIMEOUT_SCALE (a whole number, default 1), for the polls' limits, so

@@ -36,7 +36,7 @@ focus_key "$win" F5
 game_pid() { pgrep -P "$pid" -x Quarx; }
 wait_for "the game to start" game_pid
 gpid=$(game_pid)
-game_window() { xdotool search --onlyvisible --pid "$gpid" --name '^Quarrix' | head -n 1; }
+game_window() { xsearch --onlyvisible --pid "$gpid" --name '^Quarrix'; }
 wait_for "the game window" game_window
 gwin=$(game_window)
 echo "measure: F5 to the game window: $(($(now_ms) - t0)) ms"

@@ -1,7 +1,7 @@
 # The common start of the editor's end-to-end scripts, sourced with E2E_NAME set; $1 of
 # the script is the build folder, $2 the folder for screenshots. Gives: build, out, work
 # (a scratch folder removed at the end), pid (set it to the editor's), fail, wait_for,
-# window_named, has_window, file_has, click, caption_of, caption_is, focus_key,
+# xsearch, window_named, has_window, file_has, click, caption_of, caption_is, focus_key,
 # open_in_editor, start_editor.
 set -euo pipefail
 build=$1
@@ -29,7 +29,21 @@ wait_for() {
     done
     fail "timed out waiting for $what"
 }
-window_named() { xdotool search --onlyvisible --name "$1" | head -n 1; }
+# xsearch ARGS...: the first window xdotool search finds. xdotool stops with an X error when
+# a window of the display goes away while it lists them (a program starting or ending
+# makes and drops windows); that is no answer, so the listing is taken again.
+xsearch() {
+    local ids
+    for _ in $(seq 1 20); do
+        if ids=$(xdotool search "$@" 2>"$work/xsearch.err"); then
+            printf '%s\n' "$ids" | head -n 1
+            return 0
+        fi
+        grep -q '^X Error' "$work/xsearch.err" || return 1
+    done
+    return 1
+}
+window_named() { xsearch --onlyvisible --name "$1"; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 file_has() { grep -q -- "$2" "$1"; }
 # click WINDOW X Y [BUTTON]: a move, then a press and release, at a point of the window.
