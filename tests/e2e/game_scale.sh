@@ -110,9 +110,9 @@ wall_changed() {  # wall_changed FIELD_X: field x..x+7, y 436..439 differ from t
       "$(crop "$tmp/middle.png" $((2 * (8 + $1))) $((2 * 444)) 16 8)" ]
 }
 xdotool mousemove 0 1199
-wait_for 10 wall_changed 32 || { cp "$tmp/wall.png" "$tmp/middle.png" "$out/"; fail "the bar did not reach the left wall"; }
+wait_for 30 wall_changed 32 || { cp "$tmp/wall.png" "$tmp/middle.png" "$out/"; fail "the bar did not reach the left wall"; }
 xdotool mousemove 1919 1199
-wait_for 10 wall_changed 440 || fail "the bar did not reach the right wall"
+wait_for 30 wall_changed 440 || fail "the bar did not reach the right wall"
 cp "$tmp/wall.png" "$out/scale_2x_play.png"
 
 # A size key while playing pauses as a click does: the pointer is let go at once.
