@@ -13,12 +13,12 @@ namespace qx {
 // Reads section/key from a profile file as the 255-byte Windows buffer returns it:
 // the value (or the default when the file, section or key is missing, or the key has
 // no "="), outer quotes removed, cut to 254 code-page-932 bytes, then CutAtControl.
-std::string ReadProfileString(std::string_view section, std::string_view key,
-                              std::string_view def, const std::string& file);
+std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view def,
+                              const std::string& file);
 
 // Writes one key. Non-zero on success, 0 on failure (the file is then unchanged).
-int16_t WriteProfileString(std::string_view section, std::string_view key,
-                           std::string_view value, const std::string& file);
+int16_t WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                           const std::string& file);
 
 struct ProfileWrite {
     std::string Section;

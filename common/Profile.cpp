@@ -209,8 +209,9 @@ uint32_t FindFirst(std::string_view name, uint32_t first, uint32_t count, uint32
     if (sorted == 1) {
         for (uint32_t i = 0; i < count; ++i) order[i] = first + i;
         // Stable: equal names stay in file order, so lower_bound finds the first one.
-        std::stable_sort(order, order + count,
-                         [&](uint32_t x, uint32_t y) { return AsciiCompareNoCase(nameOf(x, a), nameOf(y, b)) < 0; });
+        std::stable_sort(order, order + count, [&](uint32_t x, uint32_t y) {
+            return AsciiCompareNoCase(nameOf(x, a), nameOf(y, b)) < 0;
+        });
         sorted = 2;
     }
     uint32_t* it = std::lower_bound(order, order + count, name, [&](uint32_t x, std::string_view n) {
@@ -1310,8 +1311,8 @@ bool ChangeProfileBatch(const std::string& file, const ProfileChange& change, st
             bytes = batch.Render();
         }
         if (!ReadsAsBefore(doc, bytes)) {
-            why = Say(std::string("after this change the file would no longer read as ") + EncodingName(doc.Enc) +
-                          ", which would change how its other keys read",
+            why = Say(std::string("after this change the file would no longer read as ") +
+                          EncodingName(doc.Enc) + ", which would change how its other keys read",
                       std::string("この変更でファイルが ") + EncodingName(doc.Enc) +
                           " として読めなくなり、ほかのキーの読み方が変わります");
             return Plan::Refused;

@@ -14,7 +14,10 @@ public:
     explicit Random(uint64_t seed = 1) : engine_(seed) {}
     void Seed(uint64_t seed) { engine_.seed(seed); }
     // Values returned before the generator's own, in order (clamped into [0, 1)).
-    void Script(const std::vector<double>& values) { scripted_.insert(scripted_.end(), values.begin(), values.end()); }
+    void Script(const std::vector<double>& values)
+    {
+        scripted_.insert(scripted_.end(), values.begin(), values.end());
+    }
     bool HasScript() const { return !scripted_.empty(); }
     double Next();
 

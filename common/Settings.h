@@ -12,7 +12,7 @@ struct Settings {
     std::string StageFile;  // full path of the stage file to play
     int16_t Speed = 0;
     int16_t ClearRecord = 0;
-    std::string StartMark;  // "FUFUFU" once start-up ran; SaveSettings writes only then
+    std::string StartMark;    // "FUFUFU" once start-up ran; SaveSettings writes only then
     int16_t SaveEnabled = 0;  // -1 true, 0 false
     // This run plays a file named on the command line: SaveSettings leaves "File" as stored.
     bool KeepStoredFile = false;

@@ -42,7 +42,8 @@ int16_t LoadScreenBlocks(StageModel& model, const std::string& stageFile, const 
 // bounds (a block with an unusable type gets Type -1) and append every bounds problem to
 // problems instead of stopping at the first. Result as above (kStageRejected: problems).
 int16_t CheckStageFile(StageModel& model, const std::string& path, std::vector<std::string>& problems);
-int16_t CheckScreenBlocks(StageModel& model, const std::string& stageFile, std::vector<std::string>& problems);
+int16_t CheckScreenBlocks(StageModel& model, const std::string& stageFile,
+                          std::vector<std::string>& problems);
 
 // The editor's block row: "003,012,07," (column, row, type; type 100 keeps three digits).
 std::string FormatBlockRow(const BlockCell& cell);

@@ -9,7 +9,7 @@
 
 namespace qx {
 
-constexpr int kItemTypeMax = 10;    // ItemTypes[0..10]; rows 0..8 are loaded
+constexpr int kItemTypeMax = 10;  // ItemTypes[0..10]; rows 0..8 are loaded
 constexpr int kItemRowsLoaded = 9;
 constexpr int kTileMax = 20;        // BLTiles/BGTiles[0..20]
 constexpr int kBallTypeMax = 2;     // BallTypes[0..2]
@@ -74,10 +74,10 @@ struct TilePos {
 };
 
 struct BlockCell {
-    float X = 0;        // pixels, multiple of 16
+    float X = 0;  // pixels, multiple of 16
     float Y = 0;
-    int16_t Type = 0;   // index into BlockTypes; -1 once destroyed
-    int16_t Hits = 0;   // hits left
+    int16_t Type = 0;  // index into BlockTypes; -1 once destroyed
+    int16_t Hits = 0;  // hits left
     bool operator==(const BlockCell&) const = default;
 };
 

@@ -419,31 +419,31 @@ bool MapEditor::ChooseBlockType(int16_t type)
 void MapEditor::BTN_Click(int16_t index)
 {
     switch (index) {
-    case 0: {
-        std::string path = host_.ChooseStageFile();
-        if (path.empty()) return;
-        if (!ConfirmDiscard(true)) return;
-        OpenStageFile(path);
-        break;
-    }
-    case 1:
-        if (FilePath.empty()) return;
-        SaveStageScreen(FilePath);
-        break;
-    case 2:
-        AddScreen();
-        break;
-    case kBtnTestPlay:
-        TestPlay();
-        break;
-    case kBtnUndo:
-        Undo();
-        break;
-    case kBtnRedo:
-        Redo();
-        break;
-    default:
-        break;
+        case 0: {
+            std::string path = host_.ChooseStageFile();
+            if (path.empty()) return;
+            if (!ConfirmDiscard(true)) return;
+            OpenStageFile(path);
+            break;
+        }
+        case 1:
+            if (FilePath.empty()) return;
+            SaveStageScreen(FilePath);
+            break;
+        case 2:
+            AddScreen();
+            break;
+        case kBtnTestPlay:
+            TestPlay();
+            break;
+        case kBtnUndo:
+            Undo();
+            break;
+        case kBtnRedo:
+            Redo();
+            break;
+        default:
+            break;
     }
 }
 
@@ -586,7 +586,8 @@ void MapEditor::AddScreen()
 {
     if (FilePath.empty()) return;
     if (Model.ScreenCount >= kScreenMax) {
-        host_.MessageBox("マップは" + std::to_string(kScreenMax + 1) + "個までです。これ以上追加できません。");
+        host_.MessageBox("マップは" + std::to_string(kScreenMax + 1) +
+                         "個までです。これ以上追加できません。");
         return;
     }
     const std::string prompt = "マップ名を入力してください。";
@@ -622,8 +623,9 @@ bool MapEditor::SaveStageScreen(const std::string& path)
     if (path.empty() || !screenShown_) return false;
     if (screenUnreadable_) {
         // Saving what is shown would replace the blocks in the file that could not be read.
-        host_.MessageBox("マップ「" + Model.ScreenNames[Model.CurScreen] +
-                         "」はファイルから読み込めなかったため、保存しません。ファイルの内容はそのままです。");
+        host_.MessageBox(
+            "マップ「" + Model.ScreenNames[Model.CurScreen] +
+            "」はファイルから読み込めなかったため、保存しません。ファイルの内容はそのままです。");
         return false;
     }
     std::string error;
@@ -650,13 +652,13 @@ bool MapEditor::ConfirmDiscard(bool includeList)
 {
     if (!HasUnsavedChanges(includeList)) return true;
     switch (host_.AskSaveChanges()) {
-    case SaveChoice::Save:
-        return SaveStageScreen(FilePath);
-    case SaveChoice::Discard:
-        return true;
-    case SaveChoice::Cancel:
-    default:
-        return false;
+        case SaveChoice::Save:
+            return SaveStageScreen(FilePath);
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+        default:
+            return false;
     }
 }
 

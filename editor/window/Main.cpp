@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
     if (!loc.Portable) qx::EnsureFolder(loc.ConfigFolder);
     window.SetDisplayFile(loc.EditorIniFile());
     // The seed only picks the border and floor tiles of each shown screen.
-    window.editor().Rnd.Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    window.editor().Rnd.Seed(
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     window.show();
     // From inside the event loop, so that a refusal's message box can show.
     if (!cl.File.empty())

@@ -59,7 +59,8 @@ std::string clsDialog::FileName(QWidget* owner)
 int32_t clsDialog::ColorCode(QWidget* owner)
 {
     // Every call starts again from 16 white custom colours.
-    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(255, 255, 255));
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, QColor(255, 255, 255));
     QColorDialog dialog(owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog, true);
     if (dialog.exec() != QDialog::Accepted) return 0;

@@ -18,7 +18,7 @@ public:
     // Pairs of label and pattern, each followed by a NUL ("label", NUL, "*.dat", NUL);
     // several patterns of one entry are separated by ";".
     std::string FilterPattern;
-    uint32_t SelectColor = 0;   // 0x00BBGGRR; in and out of ColorCode
+    uint32_t SelectColor = 0;  // 0x00BBGGRR; in and out of ColorCode
 
     // Runs the modal open-file dialog (existing files only): the chosen full path, or ""
     // when cancelled.

@@ -102,8 +102,8 @@ void SurfaceView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (onMouseUp) {
         const QPointF p = Local(*event);
-        onMouseUp(ButtonsFromQt(event->button()), ShiftStateFromQt(event->modifiers()), static_cast<float>(p.x()),
-                  static_cast<float>(p.y()));
+        onMouseUp(ButtonsFromQt(event->button()), ShiftStateFromQt(event->modifiers()),
+                  static_cast<float>(p.x()), static_cast<float>(p.y()));
     }
 }
 
@@ -152,8 +152,12 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), editor_(*this, reader_), sc
     area_ = new SurfaceView(editor_.AREA, QPoint(8, 8), scale_, this);
     area_->setMouseTracking(true);
     area_->Shaded = OutOfPlayRects();
-    area_->onMouseMove = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseMove(b, s, x, y); };
-    area_->onMouseDown = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseDown(b, s, x, y); };
+    area_->onMouseMove = [this](int16_t b, int16_t s, float x, float y) {
+        editor_.AREA_MouseMove(b, s, x, y);
+    };
+    area_->onMouseDown = [this](int16_t b, int16_t s, float x, float y) {
+        editor_.AREA_MouseDown(b, s, x, y);
+    };
     area_->onMouseUp = [this](int16_t b, int16_t s, float x, float y) { editor_.AREA_MouseUp(b, s, x, y); };
     area_->onLeave = [this] { editor_.AREA_MouseLeave(); };
 
@@ -495,7 +499,8 @@ void frmMain::SetCaption(const std::string& text)
 
 void frmMain::Refresh(Surface& surface)
 {
-    SurfaceView* view = &surface == &editor_.AREA ? area_ : (&surface == &editor_.ScoreBord ? scoreBord_ : nullptr);
+    SurfaceView* view =
+        &surface == &editor_.AREA ? area_ : (&surface == &editor_.ScoreBord ? scoreBord_ : nullptr);
     const std::vector<Rect> drawn = surface.TakeDrawn();
     if (!view) return;
     // Only what was drawn is painted again.

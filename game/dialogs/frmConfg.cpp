@@ -96,13 +96,13 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
 
     // The addresses lie past the labels' visible width: the labels show only their captions,
     // and a click opens the address.
-    info_[0] = new LinkLabel(QStringLiteral("作者ホームページ") + QString(10, QChar(0x3000)) +
-                                 QString::fromLatin1(kAuthorWebPage),
-                             this, [this] { Info_Click(0); });
+    info_[0] = new LinkLabel(
+        QStringLiteral("作者ホームページ") + QString(10, QChar(0x3000)) + QString::fromLatin1(kAuthorWebPage),
+        this, [this] { Info_Click(0); });
     Place(info_[0], 56, 56, 193, 25, kYellow);
-    info_[1] = new LinkLabel(QStringLiteral("作者メールアドレス") + QString(5, QChar(0x3000)) +
-                                 QString::fromLatin1(kAuthorMail),
-                             this, [this] { Info_Click(1); });
+    info_[1] = new LinkLabel(
+        QStringLiteral("作者メールアドレス") + QString(5, QChar(0x3000)) + QString::fromLatin1(kAuthorMail),
+        this, [this] { Info_Click(1); });
     Place(info_[1], 56, 88, 145, 25, kYellow);
 
     lbl_[0] = new QLabel(QStringLiteral("ステージ選択"), this);
@@ -152,7 +152,8 @@ frmConfg::frmConfg(World& world, PictureReader& pictures, QWidget* parent)
     connect(btn_[0], &QPushButton::clicked, this, [this] { BTN_Click(0); });
     connect(btn_[1], &QPushButton::clicked, this, [this] { BTN_Click(1); });
 
-    dsp_[3]->setText(QString::fromStdString(VersionText(QX_VERSION_MAJOR, QX_VERSION_MINOR, QX_VERSION_PATCH)));
+    dsp_[3]->setText(
+        QString::fromStdString(VersionText(QX_VERSION_MAJOR, QX_VERSION_MINOR, QX_VERSION_PATCH)));
     FillStageFileList();
 }
 

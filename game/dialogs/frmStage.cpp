@@ -28,8 +28,10 @@ frmStage::frmStage(World& world, QWidget* parent) : QDialog(parent), w_(world)
     FillScreenList();
     // A single click picks the stage at once; Enter on the current row does the same for
     // the keyboard. Arrow keys only move the highlight.
-    connect(lst_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { LST_Click(lst_->row(item)); });
-    connect(lst_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { LST_Click(lst_->row(item)); });
+    connect(lst_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { LST_Click(lst_->row(item)); });
+    connect(lst_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { LST_Click(lst_->row(item)); });
     connect(btn_, &QPushButton::clicked, this, [this] { BTN_Click(); });
 }
 
@@ -38,8 +40,10 @@ void frmStage::FillScreenList()
     lst_->clear();
     // Never offer a stage the loaded set does not have (a record kept from a longer file
     // of the same name), nor one past the model's bounds.
-    const int last = std::min({static_cast<int>(w_.Set.ClearRecord), static_cast<int>(w_.Model.ScreenCount), kScreenMax});
-    for (int i = 0; i <= last; ++i) lst_->addItem(QString::fromStdString(w_.Model.ScreenNames[static_cast<size_t>(i)]));
+    const int last =
+        std::min({static_cast<int>(w_.Set.ClearRecord), static_cast<int>(w_.Model.ScreenCount), kScreenMax});
+    for (int i = 0; i <= last; ++i)
+        lst_->addItem(QString::fromStdString(w_.Model.ScreenNames[static_cast<size_t>(i)]));
 }
 
 void frmStage::LST_Click(int row)

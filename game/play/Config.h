@@ -16,9 +16,9 @@ constexpr int16_t kSpeedMin = 0;  // the speed scroll bar's range
 constexpr int16_t kSpeedMax = 6;
 
 struct StageFileEntry {
-    std::string FileName;  // name inside the folder, e.g. "BASIC.DAT"
-    std::string SetName;   // its "Setting"/"Name"; "*ERR*" when it has none
-    std::string Folder;    // the folder it was listed from
+    std::string FileName;   // name inside the folder, e.g. "BASIC.DAT"
+    std::string SetName;    // its "Setting"/"Name"; "*ERR*" when it has none
+    std::string Folder;     // the folder it was listed from
     std::string FolderTag;  // a short name of that folder, shown only to tell twins apart
     bool Usable = true;     // false: the loader refuses the file
 

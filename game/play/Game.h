@@ -67,10 +67,10 @@ struct TestPlayRun {
 // A stage file chosen in CONFIG while a game was on: it is loaded when the game next shows
 // the title, so the running game keeps the data it started with.
 struct PendingStageFile {
-    std::string Path;      // the new StageFile, already stored
-    std::string Previous;  // the StageFile whose data the model holds
+    std::string Path;           // the new StageFile, already stored
+    std::string Previous;       // the StageFile whose data the model holds
     bool PreviousKept = false;  // Previous came from the command line: it is never stored
-    Surface Sheet;         // its sheet picture, read when it was chosen
+    Surface Sheet;              // its sheet picture, read when it was chosen
 };
 
 // Everything one run of the game owns; a test makes a fresh one.

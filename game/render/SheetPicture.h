@@ -29,9 +29,9 @@ using MessageBoxFn = std::function<void(const std::string& title, const std::str
 
 // What LoadSheetPicture did; the values are the program's result codes.
 enum PictureResult : int16_t {
-    kPictureLoaded = 0,       // loaded into pic
-    kPictureNoData = 1,       // path is kNoDataSheet: the built-in sheet stays
-    kPictureNotFound = 10,    // missing or empty (CheckFile 10 or 1)
+    kPictureLoaded = 0,     // loaded into pic
+    kPictureNoData = 1,     // path is kNoDataSheet: the built-in sheet stays
+    kPictureNotFound = 10,  // missing or empty (CheckFile 10 or 1)
     // the file is there but cannot be read (a folder, a device, no permission), the reader
     // failed, or the picture is above kPictureMaxSide a side; after messageBox("ZezirOzu",
     // number ":" description), which for an unreadable file names it and the reason

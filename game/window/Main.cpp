@@ -18,7 +18,8 @@
 #include <cstdint>
 #include <iostream>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const qx::Locations loc = qx::FindLocations(qx::CurrentPathInputs());
     qx::CommandLine cl;
     const qx::ProgramInfo program{"Quarx", "a stage file to play this run; the stored choice stays", true,

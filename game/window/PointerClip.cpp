@@ -10,13 +10,15 @@
 
 namespace qx::game_window {
 
-PointerClip::PointerClip(QWidget& top) : top_(top) {
+PointerClip::PointerClip(QWidget& top) : top_(top)
+{
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
         conn_ = x11->connection();
     }
 }
 
-PointerClip::~PointerClip() {
+PointerClip::~PointerClip()
+{
     Ungrab();
     if (conn_ && window_) {
         xcb_destroy_window(conn_, window_);
@@ -24,7 +26,8 @@ PointerClip::~PointerClip() {
     }
 }
 
-bool PointerClip::EnsureWindow(const QRect& rect) {
+bool PointerClip::EnsureWindow(const QRect& rect)
+{
     if (!conn_ || !top_.windowHandle()) {
         return false;
     }
@@ -41,18 +44,18 @@ bool PointerClip::EnsureWindow(const QRect& rect) {
         windowRect_ = rect;
     } else if (windowRect_ != rect) {
         const uint32_t values[] = {static_cast<uint32_t>(rect.x()), static_cast<uint32_t>(rect.y()),
-                                   static_cast<uint32_t>(rect.width()),
-                                   static_cast<uint32_t>(rect.height())};
-        xcb_configure_window(conn_, window_,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
+                                   static_cast<uint32_t>(rect.width()), static_cast<uint32_t>(rect.height())};
+        xcb_configure_window(
+            conn_, window_,
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+            values);
         windowRect_ = rect;
     }
     return true;
 }
 
-void PointerClip::Confine(const QRect& rect) {
+void PointerClip::Confine(const QRect& rect)
+{
     if (rect.isEmpty()) {
         Release();
         return;
@@ -64,9 +67,9 @@ void PointerClip::Confine(const QRect& rect) {
     Retry();
 }
 
-void PointerClip::Retry() {
-    if (!wanted_ || grabbed_ || !top_.isVisible() || top_.isMinimized() ||
-        !EnsureWindow(*wanted_)) {
+void PointerClip::Retry()
+{
+    if (!wanted_ || grabbed_ || !top_.isVisible() || top_.isMinimized() || !EnsureWindow(*wanted_)) {
         return;
     }
     const auto cookie = xcb_grab_pointer(
@@ -94,7 +97,8 @@ void PointerClip::Warp(const QPoint& device)
     QCursor::setPos(top_.mapToGlobal(QPointF(device.x() / ratio, device.y() / ratio)).toPoint());
 }
 
-void PointerClip::Ungrab() {
+void PointerClip::Ungrab()
+{
     if (conn_ && grabbed_) {
         xcb_ungrab_pointer(conn_, XCB_CURRENT_TIME);
         xcb_flush(conn_);
@@ -104,7 +108,8 @@ void PointerClip::Ungrab() {
 
 void PointerClip::Suspend() { Ungrab(); }
 
-void PointerClip::Release() {
+void PointerClip::Release()
+{
     Ungrab();
     wanted_.reset();
 }

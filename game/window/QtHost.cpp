@@ -14,7 +14,8 @@ namespace qx::game_window {
 
 namespace {
 
-QCursor MakeBlankCursor() {
+QCursor MakeBlankCursor()
+{
     // 32 x 32, every pixel transparent, hot spot at the corner.
     QBitmap image(32, 32);
     image.fill(Qt::color0);
@@ -26,7 +27,9 @@ QCursor MakeBlankCursor() {
 }  // namespace
 
 QtHost::QtHost(frmMain& form, World& world, PictureReader& pictures)
-    : form_(form), world_(world), pictures_(pictures), blank_(MakeBlankCursor()) {}
+    : form_(form), world_(world), pictures_(pictures), blank_(MakeBlankCursor())
+{
+}
 
 QtHost::~QtHost() { form_.Clip().Release(); }
 
@@ -36,7 +39,8 @@ void QtHost::DoEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void QtHost::WaitEvents() {
+void QtHost::WaitEvents()
+{
     Present();
     // Nothing more comes for a window that is gone.
     if (!Closing()) {
@@ -44,7 +48,8 @@ void QtHost::WaitEvents() {
     }
 }
 
-void QtHost::Sleep(int ms) {
+void QtHost::Sleep(int ms)
+{
     // The frame is seen while the game sleeps.
     Present();
     if (ms <= 0 || Closing()) {
@@ -63,11 +68,10 @@ void QtHost::Sleep(int ms) {
     }
 }
 
-void QtHost::SetCaption(const std::string& text) {
-    form_.setWindowTitle(QString::fromStdString(text));
-}
+void QtHost::SetCaption(const std::string& text) { form_.setWindowTitle(QString::fromStdString(text)); }
 
-void QtHost::Refresh(Surface& surface) {
+void QtHost::Refresh(Surface& surface)
+{
     SurfaceView* view = nullptr;
     if (&surface == &world_.Surf.AREA) {
         view = form_.AREA();
@@ -117,12 +121,14 @@ void QtHost::Present()
     }
 }
 
-void QtHost::SetCursorPos(int fieldX, int fieldY) {
+void QtHost::SetCursorPos(int fieldX, int fieldY)
+{
     form_.Clip().Warp(
         form_.Scale().DevicePoint(fieldX + frmMain::kFieldOrigin.x(), fieldY + frmMain::kFieldOrigin.y()));
 }
 
-void QtHost::ClipCursor(const Rect* field) {
+void QtHost::ClipCursor(const Rect* field)
+{
     if (!field || field->Empty()) {
         form_.Clip().Release();
         return;
@@ -133,7 +139,8 @@ void QtHost::ClipCursor(const Rect* field) {
         form_.Scale().DeviceRect(Rect{field->X + o.x(), field->Y + o.y(), field->W, field->H}));
 }
 
-void QtHost::SetFieldPointer(bool blank) {
+void QtHost::SetFieldPointer(bool blank)
+{
     if (blank) {
         form_.AREA()->setCursor(blank_);
     } else {
@@ -142,7 +149,8 @@ void QtHost::SetFieldPointer(bool blank) {
 }
 
 template <class Dialog>
-void QtHost::RunModal(Dialog& dialog) {
+void QtHost::RunModal(Dialog& dialog)
+{
     Present();
     ScaleDialog(dialog, form_.Scale().Factor());
     // A confined pointer could not reach the dialog's buttons; confinement comes back after.
@@ -155,17 +163,20 @@ void QtHost::RunModal(Dialog& dialog) {
     }
 }
 
-void QtHost::ShowStageDialog() {
+void QtHost::ShowStageDialog()
+{
     frmStage dialog(world_, &form_);
     RunModal(dialog);
 }
 
-void QtHost::ShowConfigDialog() {
+void QtHost::ShowConfigDialog()
+{
     frmConfg dialog(world_, pictures_, &form_);
     RunModal(dialog);
 }
 
-void QtHost::MessageBox(const std::string& title, const std::string& text) {
+void QtHost::MessageBox(const std::string& title, const std::string& text)
+{
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
                     QMessageBox::Ok, &form_);
     RunModal(box);

@@ -27,13 +27,15 @@ float Coord(int logical, int origin) { return static_cast<float>(logical - origi
 }  // namespace
 
 SurfaceView::SurfaceView(const Surface& surface, QColor background, QWidget* parent)
-    : QWidget(parent), surface_(surface), background_(background) {
+    : QWidget(parent), surface_(surface), background_(background)
+{
     // Every pixel comes from the surface: no background fill before paintEvent.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void SurfaceView::paintEvent(QPaintEvent* event) {
+void SurfaceView::paintEvent(QPaintEvent* event)
+{
     painted_ += event->region();
     QPainter p(this);
     if (surface_.Width() <= 0 || surface_.Height() <= 0 || !surface_.Bits()) {
@@ -41,23 +43,27 @@ void SurfaceView::paintEvent(QPaintEvent* event) {
         return;
     }
     // A view of the pixels, not a copy: a const buffer keeps QImage from ever detaching.
-    const QImage image(reinterpret_cast<const uchar*>(surface_.Bits()), surface_.Width(),
-                       surface_.Height(), surface_.Width() * 4, QImage::Format_RGB32);
+    const QImage image(reinterpret_cast<const uchar*>(surface_.Bits()), surface_.Width(), surface_.Height(),
+                       surface_.Width() * 4, QImage::Format_RGB32);
     for (const Rect& r : DrawScaledImage(p, image, event->region(), factor_, background_)) {
         shown_.Shown(surface_, r);
     }
 }
 
-void SurfaceView::mousePressEvent(QMouseEvent* event) {
+void SurfaceView::mousePressEvent(QMouseEvent* event)
+{
     if (OnPress) OnPress(event);
 }
-void SurfaceView::mouseReleaseEvent(QMouseEvent* event) {
+void SurfaceView::mouseReleaseEvent(QMouseEvent* event)
+{
     if (OnRelease) OnRelease(event);
 }
-void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event) {
+void SurfaceView::mouseDoubleClickEvent(QMouseEvent* event)
+{
     if (OnDoubleClick) OnDoubleClick(event);
 }
-void SurfaceView::mouseMoveEvent(QMouseEvent* event) {
+void SurfaceView::mouseMoveEvent(QMouseEvent* event)
+{
     if (OnMove) OnMove(event);
 }
 
@@ -173,29 +179,30 @@ void frmMain::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
 }
 
-void frmMain::LoadPicture(const char* resource, Surface& target) {
+void frmMain::LoadPicture(const char* resource, Surface& target)
+{
     int number = 0;
     std::string text;
     // The pictures are built in; a failure leaves the surface in its background colour.
     pictures_.Read(resource, target, number, text);
 }
 
-void frmMain::AreaPress(QMouseEvent* e) {
-    areaArmed_ = e->button() == Qt::LeftButton;
-}
+void frmMain::AreaPress(QMouseEvent* e) { areaArmed_ = e->button() == Qt::LeftButton; }
 
-void frmMain::AreaRelease(QMouseEvent* e) {
+void frmMain::AreaRelease(QMouseEvent* e)
+{
     // A click as the system knows it: the left button went down on the field and came up
     // over it. Disarm first, the handler may run the whole game loop.
-    const bool click = areaArmed_ && e->button() == Qt::LeftButton &&
-                       area_->rect().contains(e->position().toPoint());
+    const bool click =
+        areaArmed_ && e->button() == Qt::LeftButton && area_->rect().contains(e->position().toPoint());
     areaArmed_ = false;
     if (click && events_ && !closing_) {
         events_->AREA_Click();
     }
 }
 
-void frmMain::AreaMove(QMouseEvent* e) {
+void frmMain::AreaMove(QMouseEvent* e)
+{
     if (events_ && !closing_) {
         // The logical pixel under the screen pixel, whatever the factor and device ratio.
         const QPoint p = scale_.LogicalPoint(*area_, *e);
@@ -204,7 +211,8 @@ void frmMain::AreaMove(QMouseEvent* e) {
     }
 }
 
-void frmMain::BoardPress(QMouseEvent* e) {
+void frmMain::BoardPress(QMouseEvent* e)
+{
     if (events_ && !closing_) {
         const QPoint p = scale_.LogicalPoint(*board_, *e);
         events_->ScoreBord_MouseDown(ButtonsFromQt(e->button()), ShiftStateFromQt(e->modifiers()),
@@ -212,64 +220,66 @@ void frmMain::BoardPress(QMouseEvent* e) {
     }
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
     // Only the copy sent to this window: one per key, and none from the dialogs.
     if (watched != windowHandle() || watched == nullptr) {
         return false;
     }
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        auto* k = static_cast<QKeyEvent*>(event);
-        // The display keys (size, full screen) never reach the game.
-        if (!closing_ && scale_.HandleKey(*k)) {
-            return true;
-        }
-        const bool press = event->type() == QEvent::KeyPress;
-        // Holding a key repeats release+press pairs; only the final release counts.
-        if (!press && k->isAutoRepeat()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            // The display keys (size, full screen) never reach the game.
+            if (!closing_ && scale_.HandleKey(*k)) {
+                return true;
+            }
+            const bool press = event->type() == QEvent::KeyPress;
+            // Holding a key repeats release+press pairs; only the final release counts.
+            if (!press && k->isAutoRepeat()) {
+                return false;
+            }
+            const int16_t vk = VirtualKeyFromQt(k->key(), k->modifiers(), k->nativeVirtualKey());
+            if (vk == 0 || !events_ || closing_) {
+                return false;
+            }
+            // The physical key where the system names it: NumLock may change what the keypad
+            // key means between its press and its release.
+            const int physical = k->nativeScanCode() != 0 ? static_cast<int>(k->nativeScanCode()) : -vk;
+            if (!press && keysDown_.erase(physical) == 0) {
+                return false;
+            }
+            if (press) {
+                keysDown_.insert(physical);
+            }
+            const int16_t shift = ShiftStateFromQt(k->modifiers());
+            if (press) {
+                events_->Form_KeyDown(vk, shift);
+            } else {
+                events_->Form_Keyup(vk, shift);
+            }
             return false;
         }
-        const int16_t vk = VirtualKeyFromQt(k->key(), k->modifiers(), k->nativeVirtualKey());
-        if (vk == 0 || !events_ || closing_) {
+        case QEvent::Expose:
+            // The X server ends the grab when the window is unmapped (minimised, hidden from
+            // outside); a grab wanted meanwhile, or before the window was first mapped, is
+            // taken once it is viewable again.
+            if (closing_) {
+                return false;
+            }
+            if (windowHandle()->isExposed()) {
+                clip_.Retry();
+            } else {
+                clip_.Suspend();
+            }
             return false;
-        }
-        // The physical key where the system names it: NumLock may change what the keypad
-        // key means between its press and its release.
-        const int physical = k->nativeScanCode() != 0 ? static_cast<int>(k->nativeScanCode()) : -vk;
-        if (!press && keysDown_.erase(physical) == 0) {
+        default:
             return false;
-        }
-        if (press) {
-            keysDown_.insert(physical);
-        }
-        const int16_t shift = ShiftStateFromQt(k->modifiers());
-        if (press) {
-            events_->Form_KeyDown(vk, shift);
-        } else {
-            events_->Form_Keyup(vk, shift);
-        }
-        return false;
-    }
-    case QEvent::Expose:
-        // The X server ends the grab when the window is unmapped (minimised, hidden from
-        // outside); a grab wanted meanwhile, or before the window was first mapped, is
-        // taken once it is viewable again.
-        if (closing_) {
-            return false;
-        }
-        if (windowHandle()->isExposed()) {
-            clip_.Retry();
-        } else {
-            clip_.Suspend();
-        }
-        return false;
-    default:
-        return false;
     }
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
+void frmMain::closeEvent(QCloseEvent* event)
+{
     if (!closing_ && events_) {
         events_->Form_QueryUnload();
     }
@@ -279,7 +289,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void frmMain::changeEvent(QEvent* event) {
+void frmMain::changeEvent(QEvent* event)
+{
     if (event->type() == QEvent::ActivationChange && !closing_) {
         if (isActiveWindow()) {
             clip_.Retry();
@@ -296,7 +307,8 @@ void frmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void frmMain::showEvent(QShowEvent* event) {
+void frmMain::showEvent(QShowEvent* event)
+{
     // The factor comes from the settings the game read at start-up, before the window is
     // first mapped, so it opens at its size.
     if (!scaleLoaded_) {
@@ -307,7 +319,8 @@ void frmMain::showEvent(QShowEvent* event) {
     clip_.Retry();
 }
 
-void frmMain::hideEvent(QHideEvent* event) {
+void frmMain::hideEvent(QHideEvent* event)
+{
     // The X server ends the grab when its window is unmapped.
     clip_.Suspend();
     QWidget::hideEvent(event);

@@ -38,7 +38,10 @@ public:
     explicit GameFormEvents(Game& game) : game_(game) {}
     void AREA_Click() override { game_.AREA_Click(); }
     void AREA_MouseMove(int16_t b, int16_t s, float x, float y) override { game_.AREA_MouseMove(b, s, x, y); }
-    void ScoreBord_MouseDown(int16_t b, int16_t s, float x, float y) override { game_.ScoreBord_MouseDown(b, s, x, y); }
+    void ScoreBord_MouseDown(int16_t b, int16_t s, float x, float y) override
+    {
+        game_.ScoreBord_MouseDown(b, s, x, y);
+    }
     void Form_KeyDown(int16_t k, int16_t s) override { game_.Form_KeyDown(k, s); }
     void Form_Keyup(int16_t k, int16_t s) override { game_.Form_Keyup(k, s); }
     void Form_QueryUnload() override { game_.Form_QueryUnload(); }

@@ -47,9 +47,9 @@ class FakeHost : public EditorHost {
 public:
     int Beeps = 0;
     std::vector<std::string> Messages;
-    std::deque<std::string> Files;         // answers of ChooseStageFile
-    std::deque<std::string> Inputs;        // answers of InputBox; "\x01" cancels
-    std::deque<SaveChoice> Choices;        // answers of AskSaveChanges
+    std::deque<std::string> Files;   // answers of ChooseStageFile
+    std::deque<std::string> Inputs;  // answers of InputBox; "\x01" cancels
+    std::deque<SaveChoice> Choices;  // answers of AskSaveChanges
     int Asked = 0;
     int InputsAsked = 0;
     std::vector<std::string> Prompts;  // prompts of InputBox, with the text shown at first

@@ -94,7 +94,8 @@ TEST_F(EditorTest, FortyOverFiftyLeavesKeys041To050)
     ASSERT_EQ(Ed.Model.BlockCount, 40);
     Ed.BTN_Click(1);
 
-    std::string expected = std::string(kHeadSection) + kTypesSection + "[Screen]\r\nCount=0\r\n000=Big\r\n[Big]\r\nCount=40\r\n";
+    std::string expected =
+        std::string(kHeadSection) + kTypesSection + "[Screen]\r\nCount=0\r\n000=Big\r\n[Big]\r\nCount=40\r\n";
     for (int i = 1; i <= 40; ++i) {
         char line[40];
         std::snprintf(line, sizeof line, "%03d=%03d,%03d,03,\r\n", i, 2 + (i + 9) % 10 * 2, 2 + (i + 9) / 10);
@@ -163,8 +164,8 @@ struct NameCase {
 TEST_F(EditorTest, NewScreenNamesAreChecked)
 {
     const NameCase cases[] = {
-        {"   ", false},    {" Bonus", false}, {"Bonus\t", false}, {"a[b", false},    {"a]", false},
-        {"a\x01z", false}, {"setting", false}, {"SCREEN", false}, {"block", false},  {"b", false},
+        {"   ", false},    {" Bonus", false},  {"Bonus\t", false}, {"a[b", false},   {"a]", false},
+        {"a\x01z", false}, {"setting", false}, {"SCREEN", false},  {"block", false}, {"b", false},
         {"\"Q\"", false},  {"Other", true},    {"ボーナス", true}, {"Bo nus", true},
     };
     std::string path = Open(kScreens);

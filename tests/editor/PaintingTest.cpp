@@ -204,8 +204,8 @@ TEST_F(EditorTest, PaletteIsClearedBeforeTheNextFileIsLaidOut)
 {
     Open(kOneScreen);
     EXPECT_EQ(Ed.ScoreBord.Pixel(10, 20), kRed);  // type 3 in the second row
-    std::string two = std::string(kHeadSection) + "[Block]\r\nCount=1\r\nInfo0=16,16,16,16,64,0,0,0,0,1,0,0\r\n" +
-                      kOneScreen;
+    std::string two = std::string(kHeadSection) +
+                      "[Block]\r\nCount=1\r\nInfo0=16,16,16,16,64,0,0,0,0,1,0,0\r\n" + kOneScreen;
     ASSERT_TRUE(Ed.OpenStageFile(WriteFile("two.dat", two)));
     EXPECT_EQ(Ed.ScoreBord.Pixel(5, 5), kRed);
     EXPECT_EQ(Ed.ScoreBord.Pixel(10, 20), kPaletteColour);

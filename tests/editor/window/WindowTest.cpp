@@ -64,8 +64,9 @@ class TempDir {
 public:
     TempDir()
     {
-        path = std::filesystem::temp_directory_path() /
-               ("qxeditorwin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        path =
+            std::filesystem::temp_directory_path() /
+            ("qxeditorwin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

@@ -125,11 +125,14 @@ TEST(ConfigText, VersionAndSpeedClamp)
 
 class RegisterConfigTest : public ::testing::Test {
 protected:
-    std::string Ini(const char* key) const { return ReadProfileString("Setting", key, "<none>", w->Set.IniFile); }
+    std::string Ini(const char* key) const
+    {
+        return ReadProfileString("Setting", key, "<none>", w->Set.IniFile);
+    }
     void WriteStage(const std::string& name, const std::string& imageFile) const
     {
-        std::ofstream(folder.File(name)) << "[Setting]\nName=" << name << "\nImageFile=" << imageFile
-                                         << "\n[Screen]\nCount=0\n000=A\n";
+        std::ofstream(folder.File(name))
+            << "[Setting]\nName=" << name << "\nImageFile=" << imageFile << "\n[Screen]\nCount=0\n000=A\n";
     }
 
     ProgramFolder folder;

@@ -39,7 +39,8 @@ protected:
     void SetUp() override
     {
         EnsureApp();
-        for (int i = 0; i <= kScreenMax; ++i) w->Model.ScreenNames[static_cast<size_t>(i)] = "Stage " + std::to_string(i);
+        for (int i = 0; i <= kScreenMax; ++i)
+            w->Model.ScreenNames[static_cast<size_t>(i)] = "Stage " + std::to_string(i);
         w->Model.ScreenCount = 5;
         w->Set.ClearRecord = 3;
     }
@@ -123,7 +124,10 @@ TEST_F(StageDialogTest, CloseBoxKeepsCurScreen)
 class ConfigDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { EnsureApp(); }
-    std::string Ini(const char* key) const { return ReadProfileString("Setting", key, "<none>", w->Set.IniFile); }
+    std::string Ini(const char* key) const
+    {
+        return ReadProfileString("Setting", key, "<none>", w->Set.IniFile);
+    }
     QStringList Rows(const QComboBox* cmb) const
     {
         QStringList out;

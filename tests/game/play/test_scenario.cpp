@@ -41,9 +41,8 @@ Dump DumpState(const World& w)
         {"BlocksToBreak", std::to_string(v.BlocksToBreak)},
         {"SpeedLevel", std::to_string(v.SpeedLevel)},
         {"Bar", Num(v.BarX) + " " + Num(v.BarY) + " " + std::to_string(v.BarType)},
-        {"Item", v.ItemFalling != 0
-                     ? std::to_string(v.ItemType) + " " + Num(v.ItemX) + " " + Num(v.ItemY)
-                     : std::string("none")},
+        {"Item", v.ItemFalling != 0 ? std::to_string(v.ItemType) + " " + Num(v.ItemX) + " " + Num(v.ItemY)
+                                    : std::string("none")},
         {"LastBall", std::to_string(v.LastBall)},
     };
     for (int i = 0; i <= v.LastBall && i <= 8; ++i) {
@@ -124,7 +123,8 @@ TEST(PlayScenario, GameFromFilesMatchesTheExpectedDumps)
     PlayWorld p(PlayData("scenario.dat"));
     p.W->Seed = kScenarioSeed;
     std::vector<double> draws;
-    for (const std::string& line : ContentLines(PlayData("scenario.random"))) draws.push_back(std::stod(line));
+    for (const std::string& line : ContentLines(PlayData("scenario.random")))
+        draws.push_back(std::stod(line));
     p.W->Rng.Script(draws);
     ScheduleScript(PlayData("scenario.script"), p.Host);
 
@@ -145,7 +145,8 @@ TEST(PlayScenario, GameFromFilesMatchesTheExpectedDumps)
         for (const auto& [field, value] : want) {
             auto g = gotByField.find(field);
             if (g == gotByField.end()) {
-                ADD_FAILURE() << "frame " << frame << ": field " << field << " missing (expected " << value << ")";
+                ADD_FAILURE() << "frame " << frame << ": field " << field << " missing (expected " << value
+                              << ")";
                 continue;
             }
             EXPECT_EQ(g->second, value) << "frame " << frame << ": field " << field;

@@ -45,7 +45,8 @@ TEST(MaskedDraw, OpaquePixelsTakeTheImageTransparentOnesStay)
             for (int x = 0; x < 12; ++x) {
                 const bool inSprite =
                     c.wantX >= 0 && x >= c.wantX && x < c.wantX + 3 && y >= c.wantY && y < c.wantY + 2;
-                const int holeX = c.farCorner ? c.wantX + 2 : c.wantX, holeY = c.farCorner ? c.wantY + 1 : c.wantY;
+                const int holeX = c.farCorner ? c.wantX + 2 : c.wantX,
+                          holeY = c.farCorner ? c.wantY + 1 : c.wantY;
                 const bool opaque = inSprite && !(x == holeX && y == holeY);
                 ASSERT_EQ(target.Pixel(x, y), opaque ? c.colour : Back(x, y)) << x << "," << y;
             }

@@ -15,15 +15,19 @@ namespace qx {
 class QtTestEnvironment : public ::testing::Environment {
 public:
     explicit QtTestEnvironment(std::function<void()> before = {}, std::function<void()> after = {})
-        : before_(std::move(before)), after_(std::move(after)) {}
-    void SetUp() override {
+        : before_(std::move(before)), after_(std::move(after))
+    {
+    }
+    void SetUp() override
+    {
         if (before_) before_();
         static int argc = 1;
         static char name[] = "qx_test";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         app_.reset();
         if (after_) after_();
     }

@@ -35,23 +35,28 @@ class Recorder : public FormEvents {
 public:
     std::vector<std::string> Calls;
     void AREA_Click() override { Calls.push_back("AREA_Click"); }
-    void AREA_MouseMove(int16_t b, int16_t s, float x, float y) override {
+    void AREA_MouseMove(int16_t b, int16_t s, float x, float y) override
+    {
         Calls.push_back(Format("AREA_MouseMove", b, s, x, y));
     }
-    void ScoreBord_MouseDown(int16_t b, int16_t s, float x, float y) override {
+    void ScoreBord_MouseDown(int16_t b, int16_t s, float x, float y) override
+    {
         Calls.push_back(Format("ScoreBord_MouseDown", b, s, x, y));
     }
-    void Form_KeyDown(int16_t k, int16_t s) override {
+    void Form_KeyDown(int16_t k, int16_t s) override
+    {
         Calls.push_back("Form_KeyDown " + std::to_string(k) + " " + std::to_string(s));
     }
-    void Form_Keyup(int16_t k, int16_t s) override {
+    void Form_Keyup(int16_t k, int16_t s) override
+    {
         Calls.push_back("Form_Keyup " + std::to_string(k) + " " + std::to_string(s));
     }
     void Form_QueryUnload() override { Calls.push_back("Form_QueryUnload"); }
     void Form_Deactivate() override { Calls.push_back("Form_Deactivate"); }
 
 private:
-    static std::string Format(const char* name, int16_t b, int16_t s, float x, float y) {
+    static std::string Format(const char* name, int16_t b, int16_t s, float x, float y)
+    {
         return std::string(name) + " " + std::to_string(b) + " " + std::to_string(s) + " " +
                std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) +
                (x == static_cast<int>(x) && y == static_cast<int>(y) ? "" : " (fraction)");
@@ -110,13 +115,15 @@ const KeyCase kKeyCases[] = {
     {"F1", Qt::Key_F1, kNone, 0xffbe, 0},
 };
 
-TEST(VirtualKeyFromQt, TranslatesTheKeysTheGameKnows) {
+TEST(VirtualKeyFromQt, TranslatesTheKeysTheGameKnows)
+{
     for (const KeyCase& c : kKeyCases) {
         EXPECT_EQ(VirtualKeyFromQt(c.key, c.modifiers, c.keysym), c.expected) << c.name;
     }
 }
 
-TEST(VirtualKeyFromQt, ShiftAndButtonArguments) {
+TEST(VirtualKeyFromQt, ShiftAndButtonArguments)
+{
     EXPECT_EQ(ShiftStateFromQt(Qt::ShiftModifier | Qt::AltModifier | Qt::KeypadModifier), 5);
     EXPECT_EQ(ShiftStateFromQt(Qt::ControlModifier), 2);
     EXPECT_EQ(ButtonsFromQt(Qt::LeftButton | Qt::MiddleButton), 5);
@@ -127,7 +134,8 @@ TEST(VirtualKeyFromQt, ShiftAndButtonArguments) {
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         form = std::make_unique<frmMain>(world, pictures);
         form->SetEvents(&events);
         host = std::make_unique<QtHost>(*form, world, pictures);
@@ -135,14 +143,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         events.Calls.clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         form->SetEvents(nullptr);
         host.reset();
         form.reset();
     }
 
     void SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers mods, quint32 keysym,
-                 bool autoRepeat = false, QObject* to = nullptr) {
+                 bool autoRepeat = false, QObject* to = nullptr)
+    {
         QKeyEvent e(type, key, mods, 0, keysym, 0, QString(), autoRepeat);
         QCoreApplication::sendEvent(to ? to : form->windowHandle(), &e);
     }
@@ -154,7 +164,8 @@ protected:
     std::unique_ptr<QtHost> host;
 };
 
-TEST_F(MainWindow, LayoutCaptionAndBuiltInPictures) {
+TEST_F(MainWindow, LayoutCaptionAndBuiltInPictures)
+{
     EXPECT_EQ(form->size(), QSize(640, 453));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());  // fixed frame
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Quarrix"));
@@ -178,7 +189,8 @@ TEST_F(MainWindow, LayoutCaptionAndBuiltInPictures) {
     EXPECT_GT(lit, 500);
 }
 
-TEST_F(MainWindow, KeysReachTheHandlersOncePerKeyWithRepeatedReleasesIgnored) {
+TEST_F(MainWindow, KeysReachTheHandlersOncePerKeyWithRepeatedReleasesIgnored)
+{
     SendKey(QEvent::KeyPress, Qt::Key_Right, kNone, 0xff53);
     // Holding: the system repeats release+press pairs; only presses pass.
     SendKey(QEvent::KeyRelease, Qt::Key_Right, kNone, 0xff53, true);
@@ -186,20 +198,22 @@ TEST_F(MainWindow, KeysReachTheHandlersOncePerKeyWithRepeatedReleasesIgnored) {
     SendKey(QEvent::KeyRelease, Qt::Key_Right, kNone, 0xff53);
     SendKey(QEvent::KeyPress, Qt::Key_Up, kPad | Qt::ShiftModifier, 0xff97);
     SendKey(QEvent::KeyRelease, Qt::Key_A, kNone, 0x61);
-    EXPECT_EQ(events.Calls, (Calls{"Form_KeyDown 39 0", "Form_KeyDown 39 0", "Form_Keyup 39 0",
-                                   "Form_KeyDown 104 1"}));
+    EXPECT_EQ(events.Calls,
+              (Calls{"Form_KeyDown 39 0", "Form_KeyDown 39 0", "Form_Keyup 39 0", "Form_KeyDown 104 1"}));
 }
 
-TEST_F(MainWindow, SpaceThroughTheWholeDeliveryIsOneDownAndOneUp) {
+TEST_F(MainWindow, SpaceThroughTheWholeDeliveryIsOneDownAndOneUp)
+{
     // Through the platform: the window copy and the widget copy of the same key must not
     // both count.
     QTest::keyClick(form->windowHandle(), Qt::Key_Space);
     QTest::keyClick(form->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(events.Calls, (Calls{"Form_KeyDown 32 0", "Form_Keyup 32 0", "Form_KeyDown 13 0",
-                                   "Form_Keyup 13 0"}));
+    EXPECT_EQ(events.Calls,
+              (Calls{"Form_KeyDown 32 0", "Form_Keyup 32 0", "Form_KeyDown 13 0", "Form_Keyup 13 0"}));
 }
 
-TEST_F(MainWindow, KeysOfAnotherWindowAreNotTheGamesKeys) {
+TEST_F(MainWindow, KeysOfAnotherWindowAreNotTheGamesKeys)
+{
     QDialog dialog(form.get());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -220,7 +234,8 @@ TEST_F(MainWindow, KeysOfAnotherWindowAreNotTheGamesKeys) {
     EXPECT_EQ(events.Calls, (Calls{"Form_KeyDown 13 0", "Form_Keyup 13 0"}));
 }
 
-TEST_F(MainWindow, AreaClickIsTheLeftButtonReleasedOverTheField) {
+TEST_F(MainWindow, AreaClickIsTheLeftButtonReleasedOverTheField)
+{
     QWidget* area = form->AREA();
     QTest::mousePress(area, Qt::LeftButton, {}, QPoint(100, 200));
     EXPECT_EQ(events.Calls, Calls{}) << "a click fires on release";
@@ -239,7 +254,8 @@ TEST_F(MainWindow, AreaClickIsTheLeftButtonReleasedOverTheField) {
         << "the second press of a double click is no click";
 }
 
-TEST_F(MainWindow, PointerMovesAndBoardPressesCarryTheirLocalPixels) {
+TEST_F(MainWindow, PointerMovesAndBoardPressesCarryTheirLocalPixels)
+{
     QTest::mouseMove(form->AREA(), QPoint(473, 439));
     QTest::mousePress(form->ScoreBord(), Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 280));
     QTest::mouseRelease(form->ScoreBord(), Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 280));
@@ -250,7 +266,8 @@ TEST_F(MainWindow, PointerMovesAndBoardPressesCarryTheirLocalPixels) {
               (Calls{"ScoreBord_MouseDown 1 1 40,280", "ScoreBord_MouseDown 2 0 0,344"}));
 }
 
-TEST_F(MainWindow, ClosingAsksTheGameOnceAndEndsEveryLoop) {
+TEST_F(MainWindow, ClosingAsksTheGameOnceAndEndsEveryLoop)
+{
     const Rect zone{32, 360, 442, 80};
     host->ClipCursor(&zone);
     EXPECT_FALSE(host->Closing());
@@ -265,7 +282,8 @@ TEST_F(MainWindow, ClosingAsksTheGameOnceAndEndsEveryLoop) {
     host->WaitEvents();
 }
 
-TEST_F(MainWindow, LosingActivationReachesTheGameAndLetsThePointerGo) {
+TEST_F(MainWindow, LosingActivationReachesTheGameAndLetsThePointerGo)
+{
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     const Rect zone{32, 360, 442, 80};
@@ -336,7 +354,8 @@ TEST_F(MainWindow, RefreshPresentsOnceWhatChangedOfTheDrawnRectangles)
     EXPECT_EQ(shown.pixel(39, 24) & 0xFFFFFF, 0xFF8000u);
 }
 
-TEST_F(MainWindow, CaptionPointerAndConfinement) {
+TEST_F(MainWindow, CaptionPointerAndConfinement)
+{
     host->SetCaption("Quarrix[待機中]");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Quarrix[待機中]"));
 
@@ -360,7 +379,8 @@ TEST_F(MainWindow, CaptionPointerAndConfinement) {
     EXPECT_FALSE(form->Clip().Wanted().has_value());
 }
 
-TEST_F(MainWindow, DialogsRunModallyOverTheWindowAndTheConfinementSurvives) {
+TEST_F(MainWindow, DialogsRunModallyOverTheWindowAndTheConfinementSurvives)
+{
     const Rect zone{32, 360, 442, 80};
     host->ClipCursor(&zone);
     std::vector<std::string> seen;
@@ -378,12 +398,13 @@ TEST_F(MainWindow, DialogsRunModallyOverTheWindowAndTheConfinementSurvives) {
     host->ShowStageDialog();
     closeWhenUp();
     host->ShowConfigDialog();
-    EXPECT_EQ(seen, (std::vector<std::string>{"qx::frmStage", "over frmMain", "qx::frmConfg",
-                                              "over frmMain"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"qx::frmStage", "over frmMain", "qx::frmConfg", "over frmMain"}));
     EXPECT_EQ(form->Clip().Wanted(), QRect(40, 368, 442, 80));
 }
 
-TEST_F(MainWindow, WaitEventsSleepsUntilAnEventAndSleepIgnoresNegativeDelays) {
+TEST_F(MainWindow, WaitEventsSleepsUntilAnEventAndSleepIgnoresNegativeDelays)
+{
     bool fired = false;
     QTimer::singleShot(30, [&fired] { fired = true; });
     QElapsedTimer clock;

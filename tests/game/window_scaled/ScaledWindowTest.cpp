@@ -37,7 +37,8 @@ const fs::path kScreenConfig =
     fs::temp_directory_path() / ("qx-screen-" + std::to_string(getpid()) + ".json");
 
 // The screen: 1920 x 1200 at ratio 1, chosen before the application starts.
-void UseBigScreen() {
+void UseBigScreen()
+{
     if (FILE* f = std::fopen(kScreenConfig.c_str(), "w")) {
         std::fputs(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1920, "height": 1200,
                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
@@ -46,8 +47,8 @@ void UseBigScreen() {
     }
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + kScreenConfig.c_str());
 }
-[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment(
-    UseBigScreen, [] {
+[[maybe_unused]] auto* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment(UseBigScreen, [] {
         std::error_code ec;
         fs::remove(kScreenConfig, ec);
     }));
