@@ -54,7 +54,9 @@ assets: configure
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
 # of its own, at -O1 with line tables only and without the benchmarks, which halves its build
 # time. End-to-end polls get QX_TIMEOUT_SCALE times their usual limits, and the game's exit
-# may take QX_EXIT_LIMIT_MS, since the leak check runs when the process ends.
+# may take QX_EXIT_LIMIT_MS, since the leak check runs when the process ends. The source
+# checks and the install and package tests (which run the programs as another user, with a
+# clean environment) are left to the normal suite: they test the tree, not the code's memory.
 SANITIZE_BUILD ?= build-sanitize
 INSTRUMENTED_OPTIONS = -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 SANITIZE_ENV = ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=0 \
@@ -65,7 +67,8 @@ SANITIZE_ENV = ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=0 \
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DQX_SANITIZE=ON $(INSTRUMENTED_OPTIONS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '^(format|cppcheck)$$'
+	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) \
+	    -E '^(format|cppcheck|e2e_install|e2e_package)$$'
 
 # libFuzzer targets (clang) in their own build folder; each runs FUZZ_SECONDS from the stored
 # corpus (fuzz/corpus/NAME and the named regression inputs fuzz/regress/NAME). New inputs
