@@ -652,8 +652,12 @@ public:
                                       where + " の" + jaWhat + "に改行か NUL が含まれていて保存できません"));
                 return false;
             }
-            std::string scratch;
-            if (!AppendEncoded(text, D.Enc, scratch)) {
+            std::string scratch, back;
+            // A character with no code of its own here (U+2014 becomes the code that reads as
+            // U+2015 in code page 932) would read back as another: refused like one that has none.
+            const bool encoded = AppendEncoded(text, D.Enc, scratch);
+            if (encoded) AppendDecoded(scratch, D.Enc, back);
+            if (!encoded || back != text) {
                 const std::string item =
                     Quoted(text) + " for [" + std::string(section) + "] " + std::string(key);
                 const std::string jaItem = "[" + std::string(section) + "] " + std::string(key) + " の" +
