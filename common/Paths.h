@@ -40,14 +40,14 @@ Locations PortableLocations(const std::string& programFolder);
 // otherwise settings in $XDG_CONFIG_HOME/quarx (default ~/.config/quarx), stages in
 // $XDG_DATA_HOME/quarx/stages (default ~/.local/share/quarx/stages), and the default stage
 // file in ../share/quarx when it is there (else beside the program). XDG values that are
-// not absolute paths are ignored, as the specification asks. Without any home folder the
-// program folder is used.
+// not absolute paths are ignored: a relative one would depend on the working folder.
+// Without any home folder the program folder is used.
 Locations FindLocations(const PathInputs& in);
 
 // The inputs of this process: /proc/self/exe and the environment.
 PathInputs CurrentPathInputs();
 
-// Creates folder and its parents (mode 0700 for new ones, as the XDG specification asks).
+// Creates folder and its parents (mode 0700 for new ones: settings are the user's own).
 // True when it exists afterwards as a folder.
 bool EnsureFolder(const std::string& folder);
 
