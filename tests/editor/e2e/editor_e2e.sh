@@ -19,10 +19,9 @@ xdotool windowmove --sync "$win" 0 0
 click "$win" 518 329
 wait_for "the open-file dialog" has_window 'ファイルを開く'
 dlg=$(window_named 'ファイルを開く')
-xdotool windowfocus --sync "$dlg" || true
 sleep 0.5  # let the dialog paint once for the screenshot
 import -window "$dlg" "$out/open-dialog.png"
-xdotool type --delay 20 "$stage"
+type_into "$dlg" "$stage"
 xdotool key Return
 wait_for "the caption to show the file" has_window "^$stage\$"
 
@@ -46,8 +45,7 @@ import -window root -crop 640x453+0+0 +repage "$out/editor-stage.png"
 click "$win" 520 354
 wait_for "the input box" has_window '^QuarrixMapEditer$'
 box=$(window_named '^QuarrixMapEditer$')
-xdotool windowfocus --sync "$box" || true
-xdotool type --delay 20 "E2E"
+type_into "$box" "E2E"
 xdotool key Return
 wait_for "the input box to close" bash -c "! xdotool search --onlyvisible --name '^QuarrixMapEditer\$'"
 click "$win" $((8 + 168)) $((8 + 168))

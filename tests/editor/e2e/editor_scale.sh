@@ -33,8 +33,7 @@ xdotool windowmove --sync "$win" 0 0
 press $(at 528 332)  # "読込"
 wait_for "the open-file dialog" has_window 'ファイルを開く'
 dlg=$(window_named 'ファイルを開く')
-xdotool windowfocus --sync "$dlg" || true
-xdotool type --delay 20 "$stage"
+type_into "$dlg" "$stage"
 xdotool key Return
 wait_for "the caption to show the file" has_window "^$stage\$"
 

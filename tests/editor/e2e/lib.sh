@@ -2,7 +2,7 @@
 # the script is the build folder, $2 the folder for screenshots. Gives: build, out, work
 # (a scratch folder removed at the end), pid (set it to the editor's), fail, wait_for,
 # xsearch, window_named, has_window, file_has, click, caption_of, caption_is, focus_key,
-# open_in_editor, start_editor.
+# type_into, open_in_editor, start_editor.
 set -euo pipefail
 build=$1
 out=$2
@@ -60,14 +60,22 @@ focus_key() {
     xdotool windowfocus --sync "$w" 2>/dev/null || true
     xdotool key "$@"
 }
+# type_into WINDOW TEXT: types into a dialog that has just come up. Qt gives a new dialog
+# the focus itself, a moment after it is mapped; keys typed before that go to the window
+# that had it and are lost (a path typed into a file dialog lost its first characters and
+# became a relative one). So the focus is taken, and the typing waits until it holds.
+type_into() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    wait_for "the focus on window $1" bash -c "[ \"\$(xdotool getwindowfocus)\" = $1 ]"
+    xdotool type --delay 20 "$2"
+}
 # open_in_editor WINDOW PATH: Ctrl+O, the path typed into the dialog, Enter.
 open_in_editor() {
     focus_key "$1" ctrl+o
     wait_for "the open-file dialog" has_window 'ファイルを開く'
     local dlg
     dlg=$(window_named 'ファイルを開く')
-    xdotool windowfocus --sync "$dlg" 2>/dev/null || true
-    xdotool type --delay 20 "$2"
+    type_into "$dlg" "$2"
     xdotool key Return
     wait_for "the caption to show the file" caption_is "$1" "$2"
 }

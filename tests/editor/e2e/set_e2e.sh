@@ -13,8 +13,7 @@ file_lacks() { ! grep -q -- "$2" "$1"; }
 # answer TEXT: types into the input box that is up and presses Return.
 answer() {
     wait_for "the input box" has_window '^QuarrixMapEditer$'
-    xdotool windowfocus --sync "$(window_named '^QuarrixMapEditer$')" 2>/dev/null || true
-    xdotool type --delay 20 "$1"
+    type_into "$(window_named '^QuarrixMapEditer$')" "$1"
     xdotool key Return
     wait_for "the input box to close" no_window '^QuarrixMapEditer$'
 }
@@ -25,7 +24,7 @@ keys() { xdotool windowfocus --sync "$win" 2>/dev/null || true; xdotool key "$@"
 open_file() {
     click "$win" 518 329
     wait_for "the open-file dialog" has_window 'ファイルを開く'
-    xdotool type --delay 10 "$1"
+    type_into "$(window_named 'ファイルを開く')" "$1"
     xdotool key Return
     wait_for "the caption to show $1" has_window "^$1\$"
 }
@@ -39,7 +38,7 @@ click "$win" 300 200  # takes the keyboard; without a file the map ignores click
 set="$work/two.dat"
 keys ctrl+shift+n
 wait_for "the new-file dialog" has_window '^新規$'
-xdotool type --delay 10 "$set"
+type_into "$(window_named '^新規$')" "$set"
 xdotool key Return
 answer "E2E Set"
 wait_for "the new set in the caption" has_window "^$set\$"
