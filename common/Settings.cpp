@@ -1,6 +1,7 @@
 #include "common/Settings.h"
 
 #include "common/Func.h"
+#include "common/Messages.h"
 #include "common/Numbers.h"
 
 namespace qx {
@@ -60,6 +61,15 @@ bool SaveSettings(Settings& s, std::string* error)
 void LoadClearRecord(Settings& s, const std::string& stageName)
 {
     s.ClearRecord = ReadInt16("CLEAR", stageName, "0", s.IniFile);
+}
+
+std::string SettingsNotSavedText(const std::string& error)
+{
+    return std::string(
+               Say("The settings and clear records cannot be saved; what changes in this game is lost when "
+                   "it ends.\n",
+                   "設定とクリア記録を保存できません。このゲームでの変更は終了とともに失われます。\n")) +
+           error;
 }
 
 bool SaveClearRecord(const Settings& s, const std::string& stageName, std::string* error)

@@ -33,5 +33,7 @@ bool SaveSettings(Settings& s, std::string* error = nullptr);
 void LoadClearRecord(Settings& s, const std::string& stageName);
 // False when the write failed, with *error (when given) saying why.
 bool SaveClearRecord(const Settings& s, const std::string& stageName, std::string* error = nullptr);
+// What the game tells the player when a save above failed with error.
+std::string SettingsNotSavedText(const std::string& error);
 
 }  // namespace qx

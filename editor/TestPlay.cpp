@@ -1,6 +1,7 @@
 #include "editor/TestPlay.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,18 +55,11 @@ bool ReadAll(const std::string& path, std::string& bytes)
     return true;
 }
 
-}  // namespace
-
-std::string WriteTestPlayCopy(const std::string& stageFile, const std::vector<ProfileWrite>& writes,
-                              std::string& error)
+// A new private file in folder ("" is the current one) holding bytes; its path, or "" with
+// error set and nothing left behind.
+std::string NewCopy(const std::string& folder, const std::string& bytes, std::string& error)
 {
-    std::string bytes;
-    if (!ReadAll(stageFile, bytes)) {
-        error = stageFile + ": " + std::strerror(errno);
-        return "";
-    }
-    // A short name of fixed length: any stage file's folder can hold it.
-    const std::string folder = FolderPart(stageFile);
+    // A short name of fixed length: any folder can hold it.
     std::string name = folder + kCopyPrefix + "XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0) {
@@ -78,6 +72,40 @@ std::string WriteTestPlayCopy(const std::string& stageFile, const std::vector<Pr
         error = name + ": " + std::strerror(copied ? errno : writeErrno);
         unlink(name.c_str());
         return "";
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string TestPlaySpareFolder()
+{
+    for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const char* value = std::getenv(variable);
+        if (value && value[0] == '/') return WithBackslash(value);
+    }
+    return "/tmp/";
+}
+
+std::string WriteTestPlayCopy(const std::string& stageFile, const std::vector<ProfileWrite>& writes,
+                              std::string& error, const std::string& spareFolder)
+{
+    std::string bytes;
+    if (!ReadAll(stageFile, bytes)) {
+        error = stageFile + ": " + std::strerror(errno);
+        return "";
+    }
+    std::string name = NewCopy(FolderPart(stageFile), bytes, error);
+    if (name.empty()) {
+        // A set in a folder the author cannot write (an installed one): the game runs in the
+        // stage file's folder all the same, so a relative sheet still resolves there.
+        std::string spareError;
+        name = NewCopy(spareFolder, bytes, spareError);
+        if (name.empty()) {
+            error += "\n" + spareError;
+            return "";
+        }
+        error.clear();
     }
     if (!WriteProfileStrings(name, writes, &error)) {
         unlink(name.c_str());

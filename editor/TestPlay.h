@@ -9,13 +9,16 @@
 
 namespace qx {
 
-// Creates a new hidden file beside stageFile (same folder, so a relative sheet picture
-// resolves the same way), copies stageFile's bytes into it and applies writes to the copy
-// in the editor's write-back form. The copy's name (".quarx-test-XXXXXX") does not end in
-// ".dat", so the game's stage-file list never shows it. Returns the copy's path, or ""
-// with error set (nothing is left behind then). stageFile itself is only read.
+// The user's runtime folder, else TMPDIR, else /tmp; with its "/".
+std::string TestPlaySpareFolder();
+
+// Creates a new hidden file beside stageFile, or in spareFolder when that folder takes
+// none, copies stageFile's bytes into it and applies writes to the copy in the editor's
+// write-back form. The copy's name (".quarx-test-XXXXXX") does not end in ".dat", so the
+// game's stage-file list never shows it. Returns the copy's path, or "" with error set
+// (nothing is left behind then). stageFile itself is only read.
 std::string WriteTestPlayCopy(const std::string& stageFile, const std::vector<ProfileWrite>& writes,
-                              std::string& error);
+                              std::string& error, const std::string& spareFolder = TestPlaySpareFolder());
 
 // True for a name WriteTestPlayCopy gives.
 bool IsTestPlayCopyName(const std::string& fileName);

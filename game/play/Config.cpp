@@ -21,6 +21,13 @@ bool IsStageFileName(const std::string& name)
     return name.size() >= ext.size() && AsciiLowerCopy(name.substr(name.size() - ext.size())) == ext;
 }
 
+// A refused write is told: the player chose something that will not last.
+void SaveSettingsOrSay(Settings& s, const MessageBoxFn& messageBox)
+{
+    std::string error;
+    if (!SaveSettings(s, &error) && messageBox) messageBox("Quarrix", SettingsNotSavedText(error));
+}
+
 }  // namespace
 
 std::vector<StageFileEntry> ListStageFiles(const std::string& folder)
@@ -120,7 +127,7 @@ int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& me
 {
     w.Set.Speed = speed;
     if (path.empty()) {
-        SaveSettings(w.Set);
+        SaveSettingsOrSay(w.Set, messageBox);
         w.Set.SaveEnabled = -1;
         return kStageRejected;
     }
@@ -135,7 +142,7 @@ int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& me
         // The model still holds the old file, so StageFile keeps pointing at it: the game
         // never plays one file's stages with another file's data.
         if (messageBox) messageBox("Quarrix", error);  // the game's own message title
-        SaveSettings(w.Set);
+        SaveSettingsOrSay(w.Set, messageBox);
         w.Set.SaveEnabled = -1;
         return r;
     }
@@ -144,7 +151,7 @@ int16_t RegisterConfig(World& w, PictureReader& pictures, const MessageBoxFn& me
     const bool previousKept = w.PendingStage ? w.PendingStage->PreviousKept : w.Set.KeepStoredFile;
     w.Set.StageFile = path;
     w.Set.KeepStoredFile = false;  // chosen here, so stored, even when the run began with FILE
-    SaveSettings(w.Set);
+    SaveSettingsOrSay(w.Set, messageBox);
 
     // The chosen set plays with its own sheet, as it would after a restart.
     Surface sheet = builtInSheet;
@@ -174,7 +181,7 @@ void LoadPendingStageFile(World& w, const MessageBoxFn& messageBox)
         if (messageBox) messageBox("Quarrix", error);
         w.Set.StageFile = pending.Previous;
         w.Set.KeepStoredFile = pending.PreviousKept;
-        SaveSettings(w.Set);
+        SaveSettingsOrSay(w.Set, messageBox);
         return;
     }
     w.Surf.pic = std::move(pending.Sheet);

@@ -125,6 +125,13 @@ void Game::ShowMessageOnce(const std::string& text)
     if (messagesShown_.insert(text).second) host_.MessageBox(kMessageTitle, text);
 }
 
+void Game::SaveFailed(const std::string& error)
+{
+    if (saveFailureShown_) return;
+    saveFailureShown_ = true;
+    ShowMessageOnce(SettingsNotSavedText(error));
+}
+
 Locations FileLocations(const World& w) { return w.Loc ? *w.Loc : PortableLocations(w.AppFolder); }
 
 void Game::StartUp()
@@ -142,7 +149,12 @@ void Game::StartUp()
         // write below fails and the run goes on with the defaults.
         if (!loc.Portable) EnsureFolder(loc.ConfigFolder);
         LoadSettingsFrom(s, loc.IniFile(), loc.DefaultStageFile());
-        SaveSettings(s);
+        std::string saveError;
+        if (!SaveSettings(s, &saveError)) {
+            // Told once the window is up; the run goes on with the values in memory.
+            startUpMessages_.push_back(SettingsNotSavedText(saveError));
+            saveFailureShown_ = true;
+        }
         s.SaveEnabled = -1;
         if (!w_.PlayFile.empty()) {
             s.StageFile = w_.PlayFile;
@@ -153,9 +165,11 @@ void Game::StartUp()
     // The result is otherwise not examined: a missing or nameless file still opens the
     // window. Only a file the model cannot hold is worth telling the player about.
     if (LoadStageFile(w_.Model, s.StageFile, &error) == kStageRejected)
-        startUpMessage_ = error.empty() ? s.StageFile + std::string(Say(": not a usable stage file",
-                                                                        ": 使用できないステージファイルです"))
-                                        : error;
+        startUpMessages_.insert(startUpMessages_.begin(),
+                                error.empty()
+                                    ? s.StageFile + std::string(Say(": not a usable stage file",
+                                                                    ": 使用できないステージファイルです"))
+                                    : error);
 }
 
 void Game::InitMainWindow()
@@ -175,11 +189,9 @@ void Game::InitMainWindow()
 void Game::Form_Load()
 {
     InitMainWindow();
-    if (!startUpMessage_.empty()) {
-        std::string text;
-        text.swap(startUpMessage_);
-        ShowMessageOnce(text);
-    }
+    std::vector<std::string> messages;
+    messages.swap(startUpMessages_);
+    for (const std::string& text : messages) ShowMessageOnce(text);
     AREA_Click();
 }
 
@@ -735,7 +747,8 @@ void Game::ShowStageClear()
     // An empty stage that stands in for a refused one was never played: no record for it.
     if (!w_.TestPlay && !stageRejected_ && m.CurScreen > w_.Set.ClearRecord) {
         w_.Set.ClearRecord = m.CurScreen;
-        SaveClearRecord(w_.Set, m.StageName);
+        std::string error;
+        if (!SaveClearRecord(w_.Set, m.StageName, &error)) SaveFailed(error);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qx {
 
@@ -176,12 +177,15 @@ private:
     void ApplyItem(int16_t itemType);
     void DropItem(int16_t cx, int16_t ny);
     void ShowMessageOnce(const std::string& text);
+    // A failed settings or record write, told once a run: the next ones fail the same way.
+    void SaveFailed(const std::string& error);
 
     World& w_;
     Host& host_;
     TextPainter& text_;
     PictureReader& pictures_;
-    std::string startUpMessage_;  // a rejected stage file, shown by Form_Load
+    std::vector<std::string> startUpMessages_;  // shown by Form_Load, once there is a window
+    bool saveFailureShown_ = false;
     std::set<std::string> messagesShown_;
     bool stageRejected_ = false;  // the stage in play was refused by the loader
 };

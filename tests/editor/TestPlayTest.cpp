@@ -123,6 +123,29 @@ TEST_F(TestPlayTest, RefusedWithAMessageWhenThereIsNothingToPlay)
     }
 }
 
+// A set in a folder that takes no new file (as an installed one): the copy goes to the spare
+// folder; with neither, both reasons are given. /proc holds no new file even for root.
+TEST_F(TestPlayTest, CopyGoesToTheSpareFolderWhenTheStagesFolderTakesNone)
+{
+    const std::string spare = WithBackslash((Dir / "spare").string());
+    fs::create_directory(spare);
+    const std::vector<ProfileWrite> writes{{"Screen", "Count", "0"}};
+    std::string error;
+    const std::string copy = WriteTestPlayCopy("/proc/version", writes, error, spare);
+    ASSERT_NE(copy, "") << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(FolderOf(copy), spare);
+    EXPECT_TRUE(IsTestPlayCopyName(fs::path(copy).filename().string()));
+    EXPECT_EQ(ReadFile(copy).rfind(ReadFile("/proc/version"), 0), 0u);
+    EXPECT_EQ(ReadProfileString("Screen", "Count", "", copy), "0");
+    fs::remove(copy);
+
+    EXPECT_EQ(WriteTestPlayCopy("/proc/version", writes, error, spare + "gone/"), "");
+    EXPECT_NE(error.find("/proc/"), std::string::npos) << error;
+    EXPECT_NE(error.find(spare + "gone/"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(spare));
+}
+
 TEST_F(TestPlayTest, CopyOfAMissingFileFailsAndLeavesNothing)
 {
     std::string error;

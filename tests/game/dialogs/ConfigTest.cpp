@@ -210,6 +210,19 @@ TEST_F(RegisterConfigTest, RejectedFileKeepsTheLoadedSetAndStoresOnlyTheSpeed)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// A settings file that cannot be written: the choice holds for this run, and the player is
+// told it will not last.
+TEST_F(RegisterConfigTest, RefusedSaveIsToldAndTheChoiceHoldsForTheRun)
+{
+    w->Set.IniFile = folder.File("BASIC.DAT") + "/Quarx.ini";  // under a file: never writable
+    EXPECT_EQ(RegisterConfig(*w, pictures, box, folder.File("Zeta.Dat"), 3, builtIn), kStageLoaded);
+    EXPECT_EQ(w->Set.StageFile, folder.File("Zeta.Dat"));
+    EXPECT_EQ(w->Set.Speed, 3);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("cannot be saved"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("Quarx.ini"), std::string::npos) << messages[0];
+}
+
 // A run started with a FILE keeps the stored "File" until the player chooses one here.
 TEST_F(RegisterConfigTest, ChoosingAFileEndsARunThatKeptTheStoredFile)
 {

@@ -64,6 +64,32 @@ TEST(PlayStartUp, InstalledLocationsAndACommandLineFile)
     EXPECT_FALSE(std::filesystem::exists(loc.UserStageFolder));  // made only when needed
 }
 
+// A config folder that cannot be made: the player hears it once, at the start, and the
+// game plays on with the values in memory; a clear record that cannot be saved either is
+// not told again.
+TEST(PlayStartUp, SettingsThatCannotBeSavedAreToldOnce)
+{
+    PlayWorld p;
+    const std::string folder = WithBackslash(p.Folder());
+    std::ofstream(folder + "home") << "a file where the folder should be";
+    Locations loc;
+    loc.Portable = false;
+    loc.ProgramFolder = folder + "bin";
+    loc.DataFolder = folder + "share";
+    loc.ConfigFolder = folder + "home/.config/quarx";
+    loc.UserStageFolder = folder + "home/.local/share/quarx/stages";
+    p.W->Loc = loc;
+    p.W->PlayFile = PlayData("play.dat");
+    p.Start();
+    ASSERT_EQ(p.Host.Messages.size(), 1u);
+    EXPECT_NE(p.Host.Messages[0].Text.find("cannot be saved"), std::string::npos) << p.Host.Messages[0].Text;
+    EXPECT_EQ(p.V().GameState, Title);
+    p.M().CurScreen = 1;
+    p.Steps.ShowStageClear();
+    EXPECT_EQ(p.W->Set.ClearRecord, 1);
+    EXPECT_EQ(p.Host.Messages.size(), 1u);
+}
+
 TEST(PlayStartUp, RejectedStageFileIsShownOnceAndTheGameRunsOn)
 {
     PlayWorld p(PlayData("bad.dat"));
