@@ -82,7 +82,7 @@ stop_editor() {
 
 # run_installed PREFIX: the checks of an installed tree at PREFIX (already read-only): the
 # game under a fresh HOME writes ~/.config/quarx/Quarx.ini and nothing under PREFIX; the
-# editor opens a FILE given on its command line.
+# editor opens a FILE given on its command line and test-plays it.
 run_installed() {
     prefix=$1
     tree_listing "$prefix" >"$tmp/before.txt"
@@ -101,6 +101,28 @@ run_installed() {
     done
     [ -n "$ok" ] || fail "the editor's caption is '$(xdotool getwindowname "$ewin")', not the file's path"
     editor_window=$ewin
+    # Test-play (F5) of the installed set, whose folder the user cannot write: the copy goes
+    # to the temporary folder, the game comes up on it, and Esc ends it without a trace.
+    xdotool windowfocus --sync "$ewin" 2>/dev/null
+    xdotool key F5
+    game=$(timeout 60 xdotool search --all --sync --onlyvisible --name '^Quarrix' | head -n 1)
+    [ -n "$game" ] || fail "test-play of the installed set brought no game window"
+    gpid=$(xdotool getwindowpid "$game")
+    copy=$(tr '\0' '\n' <"/proc/$gpid/cmdline" | sed -n '/^--test$/{n;p}')
+    case $copy in /tmp/.quarx-test-*) ;; *) fail "the test-play copy is '$copy', not in /tmp" ;; esac
+    [ -f "$copy" ] || fail "the test-play copy $copy is not there while the game runs"
+    xdotool windowfocus --sync "$game" 2>/dev/null
+    xdotool key Escape
+    for _ in $(seq 1 300); do
+        kill -0 "$gpid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$gpid" 2>/dev/null && fail "the test game did not end after Esc"
+    for _ in $(seq 1 300); do
+        [ -e "$copy" ] || break
+        sleep 0.1
+    done
+    [ -e "$copy" ] && fail "the test-play copy $copy stayed after the game"
     stop_editor
 
     tree_listing "$prefix" >"$tmp/after.txt"
