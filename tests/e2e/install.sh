@@ -62,8 +62,12 @@ check_ini "$home/.config/quarx/Quarx.ini" File "$prefix/share/quarx/BASIC.DAT"
 # without a file, the palette area (137 x 305 at 496,8) has changed.
 palette() { import -window "$1" -crop 137x305+496+8 +repage "$2"; }
 start_editor "$home" "$prefix/bin/QxTools"
-sleep 0.5
-palette "$ewin" "$tmp/palette_empty.png"
+# The baseline only once painted: the empty palette is yellow (blue well below red).
+for _ in $(seq 1 300); do
+    palette "$ewin" "$tmp/palette_empty.png"
+    [ "$(convert "$tmp/palette_empty.png" -format '%[fx:mean.b < mean.r - 0.2]' info:)" = 1 ] && break
+    sleep 0.1
+done
 stop_editor
 start_editor "$home" "$prefix/bin/QxTools" "$prefix/share/quarx/BASIC.DAT"
 ok=""

@@ -25,10 +25,15 @@ start_editor "$work/QxTools" "$stage"
 click "$win" $((496 + 60)) $((8 + 8))
 click "$win" $((8 + 328)) $((8 + 296))
 wait_for "the caption's *" caption_is "$win" "$stage *"
-# The pointer leaves the map: the cursor block goes, the placed block is what remains.
+# The pointer leaves the map: the cursor block drawn over the placed one goes, and the
+# placed block is what remains.
+crop $((8 + 320)) $((8 + 288)) "$work/with-cursor.png"
 xdotool mousemove --window "$win" 560 200
-sleep 0.3
-crop $((8 + 320)) $((8 + 288)) "$work/expected.png"
+cursor_gone() {
+    crop $((8 + 320)) $((8 + 288)) "$work/expected.png"
+    [ "$(compare -metric AE "$work/with-cursor.png" "$work/expected.png" null: 2>&1)" != 0 ]
+}
+wait_for "the cursor block to leave the map" cursor_gone
 import -window root -crop 640x453+0+0 +repage "$out/testplay-editor.png"
 
 t0=$(now_ms)

@@ -24,7 +24,7 @@ click "$win" $((8 + 200)) $((8 + 268))
 import -window root -crop 640x453+0+0 +repage "$out/undo-three-placed.png"
 focus_key "$win" ctrl+z ctrl+z
 focus_key "$win" ctrl+y
-sleep 0.3  # the keys are handled in order; the caption keeps its "*" throughout
+# The keys are handled in order; the caption keeps its "*" throughout.
 caption_is "$win" "$stage *" || fail "caption after undo/redo: $(caption_of "$win")"
 focus_key "$win" ctrl+s
 wait_for "the caption without *" caption_is "$win" "$stage"
