@@ -45,15 +45,20 @@ start_installed_game() {
     pid=$started main=$shown
 }
 
+# ends PID: waits up to 30 s for the process to end.
+ends() {
+    for _ in $(seq 1 300); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # stop_game: Esc ends the game; its exit status must be 0.
 stop_game() {
     xdotool windowfocus --sync "$main" 2>/dev/null
     xdotool key Escape
-    for _ in $(seq 1 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the game did not end after Esc"
+    ends "$pid" || fail "the game did not end after Esc"
     wait "$pid"; rc=$?
     pid=""
     [ "$rc" = 0 ] || fail "the game ended with status $rc"
@@ -113,11 +118,7 @@ run_installed() {
     [ -f "$copy" ] || fail "the test-play copy $copy is not there while the game runs"
     xdotool windowfocus --sync "$game" 2>/dev/null
     xdotool key Escape
-    for _ in $(seq 1 300); do
-        kill -0 "$gpid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$gpid" 2>/dev/null && fail "the test game did not end after Esc"
+    ends "$gpid" || fail "the test game did not end after Esc"
     for _ in $(seq 1 300); do
         [ -e "$copy" ] || break
         sleep 0.1

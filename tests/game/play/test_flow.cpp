@@ -41,12 +41,10 @@ TEST(PlayStartUp, WritesSettingsAndShowsTheTitle)
     EXPECT_EQ(p.W->DigitWidth, kDigitWidths);
 }
 
-// Installed: the settings go to a config folder made at start-up, "File" defaults to the
-// shared stage file; a FILE from the command line is played without being stored.
-TEST(PlayStartUp, InstalledLocationsAndACommandLineFile)
+// An installed layout in folder, with home/ as the user's home; the run plays play.dat,
+// named on the command line.
+Locations InstalledWithFile(PlayWorld& p, const std::string& folder)
 {
-    PlayWorld p;
-    const std::string folder = WithBackslash(p.Folder());
     Locations loc;
     loc.Portable = false;
     loc.ProgramFolder = folder + "bin";
@@ -55,6 +53,16 @@ TEST(PlayStartUp, InstalledLocationsAndACommandLineFile)
     loc.UserStageFolder = folder + "home/.local/share/quarx/stages";
     p.W->Loc = loc;
     p.W->PlayFile = PlayData("play.dat");
+    return loc;
+}
+
+// Installed: the settings go to a config folder made at start-up, "File" defaults to the
+// shared stage file; a FILE from the command line is played without being stored.
+TEST(PlayStartUp, InstalledLocationsAndACommandLineFile)
+{
+    PlayWorld p;
+    const std::string folder = WithBackslash(p.Folder());
+    const Locations loc = InstalledWithFile(p, folder);
     p.Start();
     EXPECT_EQ(p.W->Set.IniFile, loc.IniFile());
     EXPECT_EQ(ReadProfileString("Setting", "File", "", loc.IniFile()), folder + "share/BASIC.DAT");
@@ -72,14 +80,7 @@ TEST(PlayStartUp, SettingsThatCannotBeSavedAreToldOnce)
     PlayWorld p;
     const std::string folder = WithBackslash(p.Folder());
     std::ofstream(folder + "home") << "a file where the folder should be";
-    Locations loc;
-    loc.Portable = false;
-    loc.ProgramFolder = folder + "bin";
-    loc.DataFolder = folder + "share";
-    loc.ConfigFolder = folder + "home/.config/quarx";
-    loc.UserStageFolder = folder + "home/.local/share/quarx/stages";
-    p.W->Loc = loc;
-    p.W->PlayFile = PlayData("play.dat");
+    const Locations loc = InstalledWithFile(p, folder);
     p.Start();
     ASSERT_EQ(p.Host.Messages.size(), 1u);
     EXPECT_NE(p.Host.Messages[0].Text.find("cannot be saved"), std::string::npos) << p.Host.Messages[0].Text;
