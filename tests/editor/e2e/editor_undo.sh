@@ -9,9 +9,10 @@ E2E_NAME=editor_undo
 stage="$work/stage.dat"
 cp "$build/BASIC.DAT" "$stage"
 # dump_has TEXT: a line of the first screen's part of "qxstage dump" holds TEXT.
-dump_has() {
-    grep -qF -- "$1" <<<"$("$build/qxstage" dump "$stage" | sed -n '/\[Warm-Up\]/,/^  001 \[/p')"
-}
+warm_up() { "$build/qxstage" dump "$stage" | sed -n '/\[Warm-Up\]/,/^  001 \[/p'; }
+dump_has() { grep -qF -- "$1" <<<"$(warm_up)"; }
+# A failed check shows the screen as saved.
+fail_dump() { fail "$1; the first screen as saved: $(warm_up | grep -v '^ *0[0-3][0-9] at')"; }
 
 start_editor "$build/QxTools" "$stage"
 
@@ -24,14 +25,14 @@ click "$win" $((8 + 200)) $((8 + 268))
 import -window root -crop 640x453+0+0 +repage "$out/undo-three-placed.png"
 focus_key "$win" ctrl+z ctrl+z
 focus_key "$win" ctrl+y
-# The keys are handled in order; the caption keeps its "*" throughout.
-caption_is "$win" "$stage *" || fail "caption after undo/redo: $(caption_of "$win")"
+# The keys are handled in order; the screen stays changed throughout.
+wait_for "the caption's * after undo and redo" caption_is "$win" "$stage *"
 focus_key "$win" ctrl+s
 wait_for "the caption without *" caption_is "$win" "$stage"
-dump_has '[Warm-Up]: 42 blocks' || fail "not 42 blocks after the save"
-dump_has '041 at (192, 288) type 1' || fail "block 41 is not the first placed"
-dump_has '042 at (320, 288) type 1' || fail "block 42 is not the second placed"
-dump_has '043 at' && fail "a third block was saved"
+dump_has '[Warm-Up]: 42 blocks' || fail_dump "not 42 blocks after the save"
+dump_has '041 at (192, 288) type 1' || fail_dump "block 41 is not the first placed"
+dump_has '042 at (320, 288) type 1' || fail_dump "block 42 is not the second placed"
+dump_has '043 at' && fail_dump "a third block was saved"
 import -window root -crop 640x453+0+0 +repage "$out/undo-saved.png"
 
 # Across the save: one undo makes the screen changed again, the redo makes it clean.
@@ -52,7 +53,7 @@ import -window root -crop 640x453+0+0 +repage "$out/undo-drag.png"
 focus_key "$win" ctrl+s
 wait_for "the saved drag" file_has "$stage" '^Count=47'
 for row in 10 11 12 13 14; do
-    dump_has "at (352, $((16 * row))) type 1" || fail "no block of the drag in row $row"
+    dump_has "at (352, $((16 * row))) type 1" || fail_dump "no block of the drag in row $row"
 done
 focus_key "$win" ctrl+z
 wait_for "the * after undoing the drag" caption_is "$win" "$stage *"
