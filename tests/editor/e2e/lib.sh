@@ -3,7 +3,9 @@
 # (a scratch folder removed at the end), pid (set it to the editor's), fail, wait_for,
 # xsearch, window_named, has_window, file_has, click, caption_of, caption_is, focus_key,
 # type_into, open_in_editor, start_editor.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails ends the script; say which, since it is no check of the script's own.
+trap 'echo "$E2E_NAME: line $LINENO: \"$BASH_COMMAND\" failed" >&2' ERR
 build=$1
 out=$2
 mkdir -p "$out"

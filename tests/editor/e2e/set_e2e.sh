@@ -127,7 +127,9 @@ strip() { tr -d '\r' <"$1" | sed '/^\[Screen\]/,/^$/d' | sed '/^\[Pyramid\]/,/^$
 [ "$(strip "$build/BASIC.DAT" | wc -l)" -gt 600 ] || fail "the comparison lost the file"
 diff <(strip "$build/BASIC.DAT") <(strip "$del") >/dev/null || fail "other bytes changed"
 grep -q '001 \[Checkers\]' "$work/del.txt" || fail "Checkers is not second"
-echo "set_e2e: delete: $(diff "$build/BASIC.DAT" "$del" | grep -c '^<') lines out, $(diff "$build/BASIC.DAT" "$del" | grep -c '^>') in"
+# diff's status 1 (the files differ) is no failure here.
+delta=$(diff "$build/BASIC.DAT" "$del" || true)
+echo "set_e2e: delete: $(grep -c '^<' <<<"$delta") lines out, $(grep -c '^>' <<<"$delta") in"
 
 # --- 4. Flip horizontally (Ctrl+Shift+H) on the shown screen (Checkers) and save; again, and
 # the saved screen is the original cell for cell.
@@ -144,7 +146,8 @@ keys ctrl+shift+h
 click "$win" 564 329
 wait_for "the screen flipped back" bash -c "[ \"\$(\"$build/qxstage\" dump \"$del\" | md5sum)\" = \"$(md5sum <"$work/del.txt")\" ]"
 [ "$(screen)" = "$flip0" ] || fail "two flips changed the screen"
-echo "set_e2e: flip: $(diff <(echo "$flip0") <(echo "$flip1") | grep -c '^>') block lines differ after one flip, none after two"
+delta=$(diff <(echo "$flip0") <(echo "$flip1") || true)
+echo "set_e2e: flip: $(grep -c '^>' <<<"$delta") block lines differ after one flip, none after two"
 
 kill "$pid"
 wait "$pid" 2>/dev/null || true
