@@ -18,8 +18,9 @@ public:
     virtual void Beep() = 0;
     // A modal message box with an OK button.
     virtual void MessageBox(const std::string& text) = 0;
-    // The modal open-file dialog for stage files: a full path, or "" when cancelled.
-    virtual std::string ChooseStageFile() = 0;
+    // The modal open-file dialog for stage files, showing startFolder first ("" is the
+    // working folder): a full path, or "" when cancelled.
+    virtual std::string ChooseStageFile(const std::string& startFolder) = 0;
     // The modal input box, showing text at first (prompt may run over several lines);
     // false when cancelled (text then undefined).
     virtual bool InputBox(const std::string& prompt, std::string& text) = 0;
@@ -31,8 +32,9 @@ public:
     // Fills MapName with names and selects position selected (-1: none) without running
     // MapName_Click.
     virtual void ShowMapNames(const std::vector<std::string>& names, int selected) = 0;
-    // The modal save-file dialog for a new stage file: a full path, or "" when cancelled.
-    virtual std::string ChooseNewStageFile() = 0;
+    // The modal save-file dialog for a new stage file, showing startFolder first: a full
+    // path, or "" when cancelled.
+    virtual std::string ChooseNewStageFile(const std::string& startFolder) = 0;
     // A modal question with one button per entry of buttons: the index pressed, or -1 when
     // the box was closed without one.
     virtual int Choose(const std::string& text, const std::vector<std::string>& buttons) = 0;

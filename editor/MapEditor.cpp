@@ -3,6 +3,7 @@
 #include "common/Ascii.h"
 #include "common/Func.h"
 #include "common/Numbers.h"
+#include "common/Paths.h"
 #include "common/Profile.h"
 #include "common/StageLoader.h"
 #include "editor/TestPlay.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 
 namespace qx {
@@ -420,7 +423,7 @@ void MapEditor::BTN_Click(int16_t index)
 {
     switch (index) {
         case 0: {
-            std::string path = host_.ChooseStageFile();
+            std::string path = host_.ChooseStageFile(DialogFolder(false));
             if (path.empty()) return;
             if (!ConfirmDiscard(true)) return;
             OpenStageFile(path);
@@ -712,9 +715,19 @@ std::string MapEditor::NewSetText(const StageModel& d, const std::string& setNam
     return t;
 }
 
+std::string MapEditor::DialogFolder(bool forNewFile) const
+{
+    if (!FilePath.empty()) return FolderOf(FilePath);
+    if (UserStageFolder.empty()) return "";
+    if (forNewFile) return EnsureFolder(UserStageFolder) ? UserStageFolder : "";
+    std::error_code ec;
+    if (std::filesystem::is_directory(UserStageFolder, ec)) return UserStageFolder;
+    return DataFolder;
+}
+
 void MapEditor::NewStageFile()
 {
-    const std::string path = host_.ChooseNewStageFile();
+    const std::string path = host_.ChooseNewStageFile(DialogFolder(true));
     if (path.empty()) return;
     std::string name;
     for (;;) {

@@ -65,6 +65,14 @@ public:
     Surface NoDataSheet;
     // Where test-play looks for the game program (the window sets the editor's own folder).
     std::string GameFolder;
+    // Installed: the user's stage folder and the shared one holding the default stage file,
+    // where the file dialogs start when no file is open. Empty when portable: the dialogs
+    // then start in the working folder.
+    std::string UserStageFolder;
+    std::string DataFolder;
+    // The folder a file dialog shows first: the open file's, else the user's stage folder
+    // (made for a new file; for opening only when it exists, else the shared one).
+    std::string DialogFolder(bool forNewFile) const;
 
     // Painting and palette.
     void DrawMapBackground();

@@ -28,6 +28,10 @@ int main(int argc, char* argv[])
     // portable, else in the user's config folder (made here, as the game makes it).
     if (!loc.Portable) qx::EnsureFolder(loc.ConfigFolder);
     window.SetDisplayFile(loc.EditorIniFile());
+    if (!loc.Portable) {
+        window.editor().UserStageFolder = loc.UserStageFolder;
+        window.editor().DataFolder = loc.DataFolder;
+    }
     // The seed only picks the border and floor tiles of each shown screen.
     window.editor().Rnd.Seed(
         static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));

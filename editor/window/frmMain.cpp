@@ -398,9 +398,10 @@ void frmMain::ShowChecks()
     checks_->activateWindow();
 }
 
-std::string frmMain::ChooseNewStageFile()
+std::string frmMain::ChooseNewStageFile(const std::string& startFolder)
 {
     QFileDialog dialog(this, QStringLiteral("新規"));
+    if (!startFolder.empty()) dialog.setDirectory(Q(startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -451,9 +452,10 @@ void frmMain::MessageBox(const std::string& text)
     box.exec();
 }
 
-std::string frmMain::ChooseStageFile()
+std::string frmMain::ChooseStageFile(const std::string& startFolder)
 {
     clsDialog dialog;
+    dialog.DefaultFolder = startFolder;
     dialog.SelectTitle = "ファイルを開く";
     dialog.FilterPattern = std::string("マップファイル(*.dat)") + '\0' + "*.dat" + '\0';
     return dialog.FileName(this);

@@ -89,13 +89,13 @@ public:
     // EditorHost
     void Beep() override;
     void MessageBox(const std::string& text) override;
-    std::string ChooseStageFile() override;
+    std::string ChooseStageFile(const std::string& startFolder) override;
     bool InputBox(const std::string& prompt, std::string& text) override;
     SaveChoice AskSaveChanges() override;
     void SetCaption(const std::string& text) override;
     void Refresh(Surface& surface) override;
     void ShowMapNames(const std::vector<std::string>& names, int selected) override;
-    std::string ChooseNewStageFile() override;
+    std::string ChooseNewStageFile(const std::string& startFolder) override;
     int Choose(const std::string& text, const std::vector<std::string>& buttons) override;
     void FileWritten() override;
     bool EditSetProperties(SetForm& form) override;

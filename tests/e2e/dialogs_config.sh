@@ -25,8 +25,7 @@ done
 [ -n "$dlg" ] || fail "CONFIG did not open the dialog"
 eval "$(xdotool getwindowgeometry --shell "$dlg")"
 [ "$WIDTH" = 313 ] && [ "$HEIGHT" = 243 ] || fail "dialog is ${WIDTH}x${HEIGHT}, not 313x243"
-sleep 0.5  # let the first paint land before the shot
-import -window "$dlg" "$out/dialogs_config.png" || fail "no screenshot"
+shot_settled "$dlg" "$out/dialogs_config.png" || fail "no screenshot"
 
 # Keys on the open stage-file list change nothing: Down and Enter would pick the second
 # file (checked at "登録" below); Esc only closes the list.

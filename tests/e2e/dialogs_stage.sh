@@ -34,8 +34,7 @@ done
 [ -n "$dlg" ] || fail "starting a game did not open the stage list"
 name=$(xdotool getwindowname "$dlg")
 [ "$name" = "ステージ選択" ] || fail "caption is '$name'"
-sleep 0.5
-import -window "$dlg" "$out/dialogs_stage.png" || fail "no screenshot"
+shot_settled "$dlg" "$out/dialogs_stage.png" || fail "no screenshot"
 
 # "閉じる" (192,200 73x25) closes the list and the game starts.
 xdotool mousemove --window "$dlg" 228 212 click 1

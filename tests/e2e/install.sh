@@ -99,8 +99,7 @@ for _ in $(seq 1 60); do
     done
 done
 [ -n "$dlg" ] || { import -window root "$out/install_failed.png"; fail "読込 did not open the file dialog"; }
-sleep 1  # let the folder listing land before the shot
-import -window "$dlg" "$out/file_dialog_ja.png" || fail "no screenshot of the file dialog"
+shot_settled "$dlg" "$out/file_dialog_ja.png" || fail "no screenshot of the file dialog"
 stop_editor
 tree_listing "$prefix" >"$tmp/after2.txt"
 diff "$tmp/before.txt" "$tmp/after2.txt" >&2 || fail "the install tree changed"

@@ -37,8 +37,7 @@ start_game
 # The start-up message box, dismissed with Enter: the title stays, the pointer free.
 wait_for 30 has_window ZezirOzu || fail "no message box for the broken sheet picture"
 box=$(window_named ZezirOzu)
-sleep 0.5  # let the first paint land before the shot
-import -window "$box" "$out/keys_message_box.png" || fail "no screenshot"
+shot_settled "$box" "$out/keys_message_box.png" || fail "no screenshot"
 enter_on "$box"
 wait_for 30 no_window ZezirOzu || fail "Enter did not dismiss the message box"
 config_closes_with_enter "after the message box"

@@ -1,7 +1,8 @@
 # The common start of the game's end-to-end scripts, sourced after setting E2E_NAME;
 # $1 of the script is the build folder. Gives: build, out (screenshots), tmp (a program
 # folder of the test's own, so the build's Quarx.ini stays untouched), fail, wait_for,
-# start_game.
+# start_game, and shot_settled (shots.sh).
+. "$(dirname "$0")/shots.sh"
 build=${1:?build folder}
 out="$build/e2e"; mkdir -p "$out"
 tmp=$(mktemp -d); pid=""

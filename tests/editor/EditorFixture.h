@@ -56,8 +56,9 @@ public:
     std::string Caption;
     std::vector<std::string> Names;
     int Selected = -2;
-    std::deque<std::string> NewFiles;  // answers of ChooseNewStageFile
-    std::deque<int> Answers;           // answers of Choose; none left: -1
+    std::deque<std::string> NewFiles;       // answers of ChooseNewStageFile
+    std::vector<std::string> StartFolders;  // where each file dialog started
+    std::deque<int> Answers;                // answers of Choose; none left: -1
     std::vector<std::string> Questions;
     int Written = 0;  // FileWritten calls
     int SavedNotes = 0;
@@ -71,8 +72,9 @@ public:
 
     void Beep() override { ++Beeps; }
     void MessageBox(const std::string& text) override { Messages.push_back(text); }
-    std::string ChooseStageFile() override
+    std::string ChooseStageFile(const std::string& startFolder) override
     {
+        StartFolders.push_back(startFolder);
         if (Files.empty()) return "";
         std::string f = Files.front();
         Files.pop_front();
@@ -105,8 +107,9 @@ public:
         Names = names;
         Selected = selected;
     }
-    std::string ChooseNewStageFile() override
+    std::string ChooseNewStageFile(const std::string& startFolder) override
     {
+        StartFolders.push_back(startFolder);
         if (NewFiles.empty()) return "";
         std::string f = NewFiles.front();
         NewFiles.pop_front();

@@ -156,6 +156,34 @@ TEST_F(EditorTest, OpenButtonCancelledChangesNothing)
     EXPECT_EQ(Host.Asked, 0);
 }
 
+// Where the file dialogs start: the open file's folder; with none, installed, the user's
+// stage folder (made for a new file; for opening, the shared folder until it exists);
+// portable, the working folder.
+TEST_F(EditorTest, FileDialogsStartWhereTheAuthorsFilesAre)
+{
+    const std::string stages = (Dir / "home/stages").string();
+    const std::string shared = (Dir / "share").string();
+    Ed.BTN_Click(0);
+    Ed.NewStageFile();
+    EXPECT_EQ(Host.StartFolders, (std::vector<std::string>{"", ""}));  // portable
+
+    Ed.UserStageFolder = stages;
+    Ed.DataFolder = shared;
+    Host.StartFolders.clear();
+    Ed.BTN_Click(0);
+    EXPECT_FALSE(std::filesystem::exists(stages));  // not made just to look
+    Ed.NewStageFile();
+    EXPECT_TRUE(std::filesystem::is_directory(stages));
+    Ed.BTN_Click(0);
+    EXPECT_EQ(Host.StartFolders, (std::vector<std::string>{shared, stages, stages}));
+
+    Open(kScreens);
+    Host.StartFolders.clear();
+    Ed.BTN_Click(0);
+    Ed.NewStageFile();
+    EXPECT_EQ(Host.StartFolders, (std::vector<std::string>{Dir.string() + "/", Dir.string() + "/"}));
+}
+
 struct NameCase {
     const char* Typed;
     bool Accepted;

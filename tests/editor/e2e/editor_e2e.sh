@@ -19,8 +19,7 @@ xdotool windowmove --sync "$win" 0 0
 click "$win" 518 329
 wait_for "the open-file dialog" has_window 'ファイルを開く'
 dlg=$(window_named 'ファイルを開く')
-sleep 0.5  # let the dialog paint once for the screenshot
-import -window "$dlg" "$out/open-dialog.png"
+shot_settled "$dlg" "$out/open-dialog.png"
 type_into "$dlg" "$stage"
 xdotool key Return
 wait_for "the caption to show the file" has_window "^$stage\$"

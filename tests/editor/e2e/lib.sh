@@ -2,7 +2,8 @@
 # the script is the build folder, $2 the folder for screenshots. Gives: build, out, work
 # (a scratch folder removed at the end), pid (set it to the editor's), fail, wait_for,
 # xsearch, window_named, has_window, file_has, click, caption_of, caption_is, focus_key,
-# type_into, open_in_editor, start_editor.
+# type_into, open_in_editor, start_editor, and shot_settled (tests/e2e/shots.sh).
+. "$(dirname "$0")/../../e2e/shots.sh"
 set -Eeuo pipefail
 # A command that fails ends the script; say which, since it is no check of the script's own.
 trap 'echo "$E2E_NAME: line $LINENO: \"$BASH_COMMAND\" failed" >&2' ERR

@@ -92,8 +92,8 @@ xdotool mousemove --window "$dlg" $((25 + 288 - 2)) $((330 + 32 - 2)) mouseup 1
 click "$dlg" 167 24                     # "アイテム"
 click "$dlg" 60 81                      # item 2
 click "$dlg" 700 112; xdotool key ctrl+a; xdotool type "20"    # its weight
-sleep 0.5  # the check runs 150 ms after typing; the shot should show its outcome
-shot set-properties 800x650+0+0
+# The check runs 150 ms after typing; the shot should show its outcome.
+shot_settled root "$out/set-properties.png" 800x650+0+0
 click "$dlg" 615 598                    # OK
 wait_for "the dialog to close" no_window '^セット設定$'
 after=$("$build/qxstage" dump "$props")
