@@ -129,6 +129,8 @@ wait_for 10 pointer_free || fail "pointer still confined at the title after a ga
 click_config
 wait_for 30 has_window CONFIG ||
     fail "CONFIG cannot be reached at the title after a game"
+# The dialog's own focus comes a moment after it shows; keys before it would be lost.
+xdotool windowfocus --sync "$(window_named CONFIG)"
 xdotool key Escape
 wait_for 30 no_window CONFIG ||
     fail "Esc did not close CONFIG"
