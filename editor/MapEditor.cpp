@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <memory>
+#include <system_error>
 
 namespace qx {
 
@@ -939,7 +939,7 @@ void MapEditor::DuplicateScreen()
     std::string name;
     if (!AskScreenName("複製するマップの名前を入力してください。", name, -1)) return;
     ProfileChange c;
-    // The copy comes right after the original; the entries after it move down by one.
+    // The copy comes right after the screen it copies; the entries after it move down by one.
     for (int i = last; i > pos; --i)
         c.Writes.push_back({"Screen", Key3(i + 1), Model.ScreenNames[static_cast<size_t>(i)]});
     c.Writes.push_back({"Screen", Key3(pos + 1), name});

@@ -165,11 +165,10 @@ void Game::StartUp()
     // The result is otherwise not examined: a missing or nameless file still opens the
     // window. Only a file the model cannot hold is worth telling the player about.
     if (LoadStageFile(w_.Model, s.StageFile, &error) == kStageRejected)
-        startUpMessages_.insert(startUpMessages_.begin(),
-                                error.empty()
-                                    ? s.StageFile + std::string(Say(": not a usable stage file",
-                                                                    ": 使用できないステージファイルです"))
-                                    : error);
+        startUpMessages_.push_back(error.empty()
+                                       ? s.StageFile + std::string(Say(": not a usable stage file",
+                                                                       ": 使用できないステージファイルです"))
+                                       : error);
 }
 
 void Game::InitMainWindow()

@@ -99,7 +99,7 @@ const ListCase kListCases[] = {
      kBase,
      {"A", "B", "C"},
      0},
-    {"duplicate: the copy follows the original",
+    {"duplicate: the copy follows its screen",
      0,
      [](MapEditor& ed, FakeHost& h) {
          h.Inputs.push_back("A2");

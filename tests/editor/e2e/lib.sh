@@ -1,7 +1,7 @@
 # The common start of the editor's end-to-end scripts, sourced with E2E_NAME set; $1 of
 # the script is the build folder, $2 the folder for screenshots. Gives: build, out, work
 # (a scratch folder removed at the end), pid (set it to the editor's), fail, wait_for,
-# xsearch, window_named, has_window, file_has, click, caption_of, caption_is, focus_key,
+# xsearch, window_named, has_window, file_has, click, caption_of, caption_is, take_focus, focus_key,
 # type_into, open_in_editor, start_editor, and shot_settled (tests/e2e/shots.sh).
 . "$(dirname "$0")/../../e2e/shots.sh"
 set -Eeuo pipefail
@@ -57,19 +57,23 @@ click() {
 }
 caption_of() { xdotool getwindowname "$1" 2>/dev/null; }
 caption_is() { [ "$(caption_of "$1")" = "$2" ]; }
-# focus_key WINDOW KEYS...: keys to the window (there is no window manager to focus it).
-focus_key() {
-    local w=$1; shift
-    xdotool windowfocus --sync "$w" 2>/dev/null || true
-    xdotool key "$@"
-}
-# type_into WINDOW TEXT: types into a dialog that has just come up. Qt gives a new dialog
-# the focus itself, a moment after it is mapped; keys typed before that go to the window
-# that had it and are lost (a path typed into a file dialog lost its first characters and
-# became a relative one). So the focus is taken, and the typing waits until it holds.
-type_into() {
+# take_focus WINDOW: gives the window the keyboard (there is no window manager to do it)
+# and waits until X says it holds it. Qt gives a new dialog the focus itself, a moment
+# after it is mapped; keys sent before that go to the window that had it and are lost (a
+# path typed into a file dialog lost its first characters and became a relative one).
+take_focus() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
     wait_for "the focus on window $1" bash -c "[ \"\$(xdotool getwindowfocus)\" = $1 ]"
+}
+# focus_key WINDOW KEYS...: keys to the window.
+focus_key() {
+    local w=$1; shift
+    take_focus "$w"
+    xdotool key "$@"
+}
+# type_into WINDOW TEXT: types into the window, a dialog that has just come up included.
+type_into() {
+    take_focus "$1"
     xdotool type --delay 20 "$2"
 }
 # open_in_editor WINDOW PATH: Ctrl+O, the path typed into the dialog, Enter.

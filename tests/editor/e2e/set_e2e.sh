@@ -20,7 +20,7 @@ answer() {
 shot() { import -window root -crop "${2:-640x453+0+0}" +repage "$out/$1.png"; }
 # map_cell COL ROW: a left click on that cell of the map.
 map_cell() { click "$win" $((8 + 16 * $1 + 4)) $((8 + 16 * $2 + 4)); }
-keys() { xdotool windowfocus --sync "$win" 2>/dev/null || true; xdotool key "$@"; }
+keys() { focus_key "$win" "$@"; }
 open_file() {
     click "$win" 518 329
     wait_for "the open-file dialog" has_window 'ファイルを開く'
@@ -132,7 +132,7 @@ delta=$(diff "$build/BASIC.DAT" "$del" || true)
 echo "set_e2e: delete: $(grep -c '^<' <<<"$delta") lines out, $(grep -c '^>' <<<"$delta") in"
 
 # --- 4. Flip horizontally (Ctrl+Shift+H) on the shown screen (Checkers) and save; again, and
-# the saved screen is the original cell for cell.
+# the saved screen is as it was before, cell for cell.
 screen() { "$build/qxstage" dump "$del" | sed -n '/^  001 \[Checkers\]/,/^  002 \[/p'; }
 flip0=$(screen)
 [ "$(wc -l <<<"$flip0")" -gt 10 ] || fail "no blocks in Checkers to flip"
